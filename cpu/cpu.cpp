@@ -1,0 +1,4 @@
+#include "cpu/cpu.h"
+
+CpuState Cpu;
+uint8_t ConsoleMemory[console::kMemorySize];
