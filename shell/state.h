@@ -42,6 +42,11 @@ struct ShellState {
   int MenuBarHeight = 0;
   int CharacterCollisionTest = 0;
   int SpriteCollisionTest = 0;
+  int SpriteListCount = 0;      // patterns in the sprite editor's list; reset empties it
+  int SingleStep = 0;           // 1 only while the debugger runs one instruction
+  int TextEditMode = 0;         // typing into screen memory: fixed band start, no sprites
+  int FixedBandStart = 0;       // debugger toggle: band starts at line 17 (Ctrl+V)
+  int SpriteTrailOff = 0;       // debugger toggle: no sprite trail (Ctrl+D)
 };
 
 extern ShellState Shell;

@@ -1,4 +1,0 @@
-#include "cpu/cpu.h"
-
-CpuState Cpu;
-uint8_t ConsoleMemory[console::kMemorySize];
