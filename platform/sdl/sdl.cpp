@@ -1,0 +1,585 @@
+// Display, input and audio on SDL2. The display presents the software canvas
+// through one streaming texture; the input turns SDL events into the shared
+// key state through one scancode table; the audio mixes in SDL's callback.
+#include "platform/sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "platform/mixer.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// SDL scancode -> Windows virtual-key code. The keypad rows map by position.
+struct KeyRow {
+  SDL_Scancode scancode;
+  int vk;
+};
+constexpr KeyRow kKeyTable[] = {
+    {SDL_SCANCODE_BACKSPACE, vk::Back},     {SDL_SCANCODE_TAB, vk::Tab},
+    {SDL_SCANCODE_RETURN, vk::Return},      {SDL_SCANCODE_RETURN2, vk::Return},
+    {SDL_SCANCODE_KP_ENTER, vk::Return},    {SDL_SCANCODE_PAUSE, vk::Pause},
+    {SDL_SCANCODE_CAPSLOCK, vk::Capital},   {SDL_SCANCODE_ESCAPE, vk::Escape},
+    {SDL_SCANCODE_SPACE, vk::Space},        {SDL_SCANCODE_PAGEUP, vk::Prior},
+    {SDL_SCANCODE_PAGEDOWN, vk::Next},      {SDL_SCANCODE_END, vk::End},
+    {SDL_SCANCODE_HOME, vk::Home},          {SDL_SCANCODE_LEFT, vk::Left},
+    {SDL_SCANCODE_UP, vk::Up},              {SDL_SCANCODE_RIGHT, vk::Right},
+    {SDL_SCANCODE_DOWN, vk::Down},          {SDL_SCANCODE_PRINTSCREEN, vk::Snapshot},
+    {SDL_SCANCODE_INSERT, vk::Insert},      {SDL_SCANCODE_DELETE, vk::Delete},
+    {SDL_SCANCODE_0, vk::Key0 + 0},         {SDL_SCANCODE_1, vk::Key0 + 1},
+    {SDL_SCANCODE_2, vk::Key0 + 2},         {SDL_SCANCODE_3, vk::Key0 + 3},
+    {SDL_SCANCODE_4, vk::Key0 + 4},         {SDL_SCANCODE_5, vk::Key0 + 5},
+    {SDL_SCANCODE_6, vk::Key0 + 6},         {SDL_SCANCODE_7, vk::Key0 + 7},
+    {SDL_SCANCODE_8, vk::Key0 + 8},         {SDL_SCANCODE_9, vk::Key0 + 9},
+    {SDL_SCANCODE_A, 'A'}, {SDL_SCANCODE_B, 'B'}, {SDL_SCANCODE_C, 'C'}, {SDL_SCANCODE_D, 'D'},
+    {SDL_SCANCODE_E, 'E'}, {SDL_SCANCODE_F, 'F'}, {SDL_SCANCODE_G, 'G'}, {SDL_SCANCODE_H, 'H'},
+    {SDL_SCANCODE_I, 'I'}, {SDL_SCANCODE_J, 'J'}, {SDL_SCANCODE_K, 'K'}, {SDL_SCANCODE_L, 'L'},
+    {SDL_SCANCODE_M, 'M'}, {SDL_SCANCODE_N, 'N'}, {SDL_SCANCODE_O, 'O'}, {SDL_SCANCODE_P, 'P'},
+    {SDL_SCANCODE_Q, 'Q'}, {SDL_SCANCODE_R, 'R'}, {SDL_SCANCODE_S, 'S'}, {SDL_SCANCODE_T, 'T'},
+    {SDL_SCANCODE_U, 'U'}, {SDL_SCANCODE_V, 'V'}, {SDL_SCANCODE_W, 'W'}, {SDL_SCANCODE_X, 'X'},
+    {SDL_SCANCODE_Y, 'Y'}, {SDL_SCANCODE_Z, 'Z'},
+    {SDL_SCANCODE_LGUI, vk::LWin},          {SDL_SCANCODE_RGUI, vk::RWin},
+    {SDL_SCANCODE_APPLICATION, vk::Apps},
+    {SDL_SCANCODE_KP_0, vk::Numpad0 + 0},   {SDL_SCANCODE_KP_1, vk::Numpad0 + 1},
+    {SDL_SCANCODE_KP_2, vk::Numpad0 + 2},   {SDL_SCANCODE_KP_3, vk::Numpad0 + 3},
+    {SDL_SCANCODE_KP_4, vk::Numpad0 + 4},   {SDL_SCANCODE_KP_5, vk::Numpad0 + 5},
+    {SDL_SCANCODE_KP_6, vk::Numpad0 + 6},   {SDL_SCANCODE_KP_7, vk::Numpad0 + 7},
+    {SDL_SCANCODE_KP_8, vk::Numpad0 + 8},   {SDL_SCANCODE_KP_9, vk::Numpad0 + 9},
+    {SDL_SCANCODE_KP_MULTIPLY, vk::Multiply}, {SDL_SCANCODE_KP_PLUS, vk::Add},
+    {SDL_SCANCODE_KP_MINUS, vk::Subtract},  {SDL_SCANCODE_KP_PERIOD, vk::Decimal},
+    {SDL_SCANCODE_KP_DIVIDE, vk::Divide},   {SDL_SCANCODE_KP_COMMA, vk::Separator},
+    {SDL_SCANCODE_F1, vk::F1 + 0},   {SDL_SCANCODE_F2, vk::F1 + 1},   {SDL_SCANCODE_F3, vk::F1 + 2},
+    {SDL_SCANCODE_F4, vk::F1 + 3},   {SDL_SCANCODE_F5, vk::F1 + 4},   {SDL_SCANCODE_F6, vk::F1 + 5},
+    {SDL_SCANCODE_F7, vk::F1 + 6},   {SDL_SCANCODE_F8, vk::F1 + 7},   {SDL_SCANCODE_F9, vk::F1 + 8},
+    {SDL_SCANCODE_F10, vk::F1 + 9},  {SDL_SCANCODE_F11, vk::F1 + 10}, {SDL_SCANCODE_F12, vk::F1 + 11},
+    {SDL_SCANCODE_F13, vk::F1 + 12}, {SDL_SCANCODE_F14, vk::F1 + 13}, {SDL_SCANCODE_F15, vk::F1 + 14},
+    {SDL_SCANCODE_F16, vk::F1 + 15}, {SDL_SCANCODE_F17, vk::F1 + 16}, {SDL_SCANCODE_F18, vk::F1 + 17},
+    {SDL_SCANCODE_F19, vk::F1 + 18}, {SDL_SCANCODE_F20, vk::F1 + 19}, {SDL_SCANCODE_F21, vk::F1 + 20},
+    {SDL_SCANCODE_F22, vk::F1 + 21}, {SDL_SCANCODE_F23, vk::F1 + 22}, {SDL_SCANCODE_F24, vk::F1 + 23},
+    {SDL_SCANCODE_NUMLOCKCLEAR, vk::NumLock}, {SDL_SCANCODE_SCROLLLOCK, vk::Scroll},
+    {SDL_SCANCODE_LSHIFT, vk::LShift},      {SDL_SCANCODE_RSHIFT, vk::RShift},
+    {SDL_SCANCODE_LCTRL, vk::LControl},     {SDL_SCANCODE_RCTRL, vk::RControl},
+    {SDL_SCANCODE_LALT, vk::LMenu},         {SDL_SCANCODE_RALT, vk::RMenu},
+    {SDL_SCANCODE_SEMICOLON, vk::Oem1},     {SDL_SCANCODE_EQUALS, vk::OemPlus},
+    {SDL_SCANCODE_COMMA, vk::OemComma},     {SDL_SCANCODE_MINUS, vk::OemMinus},
+    {SDL_SCANCODE_PERIOD, vk::OemPeriod},   {SDL_SCANCODE_SLASH, vk::Oem2},
+    {SDL_SCANCODE_GRAVE, vk::Oem3},         {SDL_SCANCODE_LEFTBRACKET, vk::Oem4},
+    {SDL_SCANCODE_BACKSLASH, vk::Oem5},     {SDL_SCANCODE_RIGHTBRACKET, vk::Oem6},
+    {SDL_SCANCODE_APOSTROPHE, vk::Oem7},    {SDL_SCANCODE_NONUSBACKSLASH, vk::Oem102},
+    {SDL_SCANCODE_NONUSHASH, vk::Oem5},
+};
+
+const std::array<uint8_t, SDL_NUM_SCANCODES>& KeyLookup() {
+  static const std::array<uint8_t, SDL_NUM_SCANCODES> table = [] {
+    std::array<uint8_t, SDL_NUM_SCANCODES> t{};
+    for (const KeyRow& row : kKeyTable) t[row.scancode] = static_cast<uint8_t>(row.vk);
+    return t;
+  }();
+  return table;
+}
+
+// Characters that Windows also reports as typed for these keys.
+int ControlChar(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_RETURN2: case SDL_SCANCODE_KP_ENTER: return 13;
+    case SDL_SCANCODE_BACKSPACE: return 8;
+    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+// Decodes UTF-8 text into code points.
+template <typename F>
+void ForEachCodePoint(const char* text, F f) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  while (*s) {
+    int cp = 0, extra = 0;
+    if (*s < 0x80) cp = *s, extra = 0;
+    else if ((*s & 0xE0) == 0xC0) cp = *s & 0x1F, extra = 1;
+    else if ((*s & 0xF0) == 0xE0) cp = *s & 0x0F, extra = 2;
+    else if ((*s & 0xF8) == 0xF0) cp = *s & 0x07, extra = 3;
+    else { ++s; continue; }
+    ++s;
+    bool ok = true;
+    for (int i = 0; i < extra; ++i, ++s) {
+      if ((*s & 0xC0) != 0x80) { ok = false; break; }
+      cp = (cp << 6) | (*s & 0x3F);
+    }
+    if (ok) f(cp);
+  }
+}
+
+class SdlInput;
+
+class SdlDisplay : public Display {
+ public:
+  explicit SdlDisplay(SdlInput* input) : input_(input) {}
+  ~SdlDisplay() override { Close(); }
+
+  bool Open(const WindowSpec& spec) override;
+  void Close() override;
+  bool IsOpen() const override { return window_ != nullptr && renderer_ != nullptr; }
+  Size DesktopSize() override;
+  void SetTitle(const std::string& title) override;
+  void ShowPointer(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+  void CentreWindow() override;
+  void Flip() override;
+
+  // Window pixel to canvas pixel.
+  void ToCanvas(int wx, int wy, int& cx, int& cy) const;
+  bool ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height);
+  std::string RendererName() const;
+  // Shows the canvas again after the window was uncovered.
+  void Refresh() {
+    if (IsOpen()) Present(true);
+  }
+
+ private:
+  bool MakeRenderer();
+  void Present(bool show);
+  SDL_Rect Target() const;
+
+  SdlInput* input_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Driver driver_ = Driver::OpenGL;
+  std::string title_;
+  std::chrono::steady_clock::time_point deadline_{};
+};
+
+class SdlInput : public Input {
+ public:
+  void Poll() override;
+  void Attach(SdlDisplay* display) { display_ = display; }
+  void OpenJoysticks();
+  void CloseJoysticks();
+  int JoystickCount() const override { return static_cast<int>(joysticks_.size()); }
+  float JoystickAxis(int j, int axis) const override;
+  bool JoystickButton(int j, int button) const override;
+  int JoystickButtonCount(int j) const override;
+
+ private:
+  SdlDisplay* display_ = nullptr;
+  std::vector<SDL_Joystick*> joysticks_;
+};
+
+class SdlAudio : public Audio {
+ public:
+  ~SdlAudio() override { Close(); }
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return device_ != 0; }
+  void PlayLooping(int channel, const Sample& sample, float volume) override;
+  void SetVolume(int channel, float volume) override;
+  void SetRate(int channel, float factor) override;
+  float Volume(int channel) const override;
+  float Rate(int channel) const override;
+  std::string LastError() const override { return error_; }
+
+ private:
+  static void Callback(void* self, Uint8* stream, int len);
+  static bool Valid(int c) { return c >= 0 && c < kChannels; }
+  SDL_AudioDeviceID device_ = 0;
+  int output_rate_ = 44100;
+  std::array<MixChannel, kChannels> mix_;
+  std::array<Sample, kChannels> samples_;
+  std::string error_;
+};
+
+// ---- display ---------------------------------------------------------------
+
+bool SdlDisplay::MakeRenderer() {
+  // OpenGL first for the "OpenGL" choice, the software renderer first for the
+  // "DirectX 7" one (its direct3d driver where SDL has one); then anything.
+  std::vector<std::string> wanted =
+      driver_ == Driver::OpenGL ? std::vector<std::string>{"opengl", "opengles2"}
+                                : std::vector<std::string>{"direct3d", "software"};
+  for (const std::string& name : wanted) {
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n && !renderer_; ++i) {
+      SDL_RendererInfo info;
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name)
+        renderer_ = SDL_CreateRenderer(window_, i, 0);
+    }
+    if (renderer_) break;
+  }
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error_ = std::string("cannot create a renderer: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool SdlDisplay::Open(const WindowSpec& requested) {
+  WindowSpec spec = requested;
+  spec.width = std::clamp(spec.width, 1, 16384);
+  spec.height = std::clamp(spec.height, 1, 16384);
+  spec.refresh_hz = std::clamp(spec.refresh_hz, 1, 1000);
+
+  if (window_ && spec.driver != driver_) {  // a new driver needs a new renderer
+    if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
+    if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+  }
+  driver_ = spec.driver;
+  Uint32 fs = spec.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  if (!window_) {
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               spec.width, spec.height, SDL_WINDOW_SHOWN | fs);
+    if (!window_) {
+      error_ = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+  } else {
+    SDL_SetWindowFullscreen(window_, fs);
+    if (!spec.full_screen) SDL_SetWindowSize(window_, spec.width, spec.height);
+  }
+  if (!renderer_ && !MakeRenderer()) {
+    Close();
+    return false;
+  }
+  bool same_size = canvas_.Width() == spec.width && canvas_.Height() == spec.height;
+  if (texture_ && !same_size) SDL_DestroyTexture(texture_), texture_ = nullptr;
+  if (!texture_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 spec.width, spec.height);
+    if (!texture_) {
+      error_ = std::string("cannot create the canvas texture: ") + SDL_GetError();
+      Close();
+      return false;
+    }
+  }
+  if (!same_size) canvas_.Resize(spec.width, spec.height);
+  spec_ = spec;
+  SDL_StartTextInput();
+  deadline_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+void SdlDisplay::Close() {
+  if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
+  if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_), window_ = nullptr;
+}
+
+Size SdlDisplay::DesktopSize() {
+  SDL_DisplayMode mode;
+  int index = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  if (SDL_GetDesktopDisplayMode(index, &mode) != 0) return {1024, 768};
+  return {mode.w, mode.h};
+}
+
+void SdlDisplay::SetTitle(const std::string& title) {
+  title_ = title;
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlDisplay::CentreWindow() {
+  if (!window_ || spec_.full_screen) return;
+  Size desk = DesktopSize();
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  int outer_w = w + left + right, outer_h = h + top + bottom;
+  int x = desk.width / 2 - outer_w / 2;
+  int y = static_cast<int>(desk.height / 2.1 - outer_h / 2);
+  SDL_SetWindowPosition(window_, x + left, y + top);
+}
+
+// Where the canvas goes in the window: all of it in a window, the largest
+// aspect-keeping rectangle in full screen.
+SDL_Rect SdlDisplay::Target() const {
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  int cw = canvas_.Width(), ch = canvas_.Height();
+  if (ow <= 0 || oh <= 0 || cw <= 0 || ch <= 0) return {0, 0, cw, ch};
+  if (!spec_.full_screen && ow == cw && oh == ch) return {0, 0, cw, ch};
+  double s = std::min(static_cast<double>(ow) / cw, static_cast<double>(oh) / ch);
+  int w = std::max(1, static_cast<int>(cw * s)), h = std::max(1, static_cast<int>(ch * s));
+  return {(ow - w) / 2, (oh - h) / 2, w, h};
+}
+
+void SdlDisplay::ToCanvas(int wx, int wy, int& cx, int& cy) const {
+  if (!renderer_) { cx = wx, cy = wy; return; }
+  SDL_Rect t = Target();
+  cx = static_cast<int>(std::floor((wx - t.x) * static_cast<double>(canvas_.Width()) / t.w));
+  cy = static_cast<int>(std::floor((wy - t.y) * static_cast<double>(canvas_.Height()) / t.h));
+}
+
+void SdlDisplay::Present(bool show) {
+  SDL_UpdateTexture(texture_, nullptr, canvas_.Pixels(), canvas_.Width() * 4);
+  SDL_Rect t = Target();
+  bool whole = t.w % canvas_.Width() == 0 && t.h % canvas_.Height() == 0;
+  SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &t);
+  if (show) SDL_RenderPresent(renderer_);
+}
+
+void SdlDisplay::Flip() {
+  if (input_) input_->Poll();
+  if (IsOpen()) Present(true);
+  // Pace to the refresh rate whether or not the display waits for it.
+  using namespace std::chrono;
+  auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / spec_.refresh_hz));
+  auto now = steady_clock::now();
+  deadline_ += period;
+  if (deadline_ < now - period) deadline_ = now;  // fell far behind: start again
+  if (deadline_ > now) std::this_thread::sleep_until(deadline_);
+}
+
+bool SdlDisplay::ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
+  if (!IsOpen()) return false;
+  Present(false);
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  pixels.assign(static_cast<size_t>(width) * height, 0u);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(),
+                           width * 4) != 0)
+    return false;
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return true;
+}
+
+std::string SdlDisplay::RendererName() const {
+  SDL_RendererInfo info;
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
+  return info.name;
+}
+
+// ---- input -----------------------------------------------------------------
+
+void SdlInput::Poll() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        FeedQuit();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) FeedQuit();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && display_) display_->Refresh();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        SDL_Scancode sc = e.key.keysym.scancode;
+        bool down = e.type == SDL_KEYDOWN;
+        if (down) {
+          int c = ControlChar(sc);
+          if (c) FeedChar(c);  // typed again on auto-repeat, like the key's character
+        }
+        if (e.key.repeat) break;
+        int code = VirtualKeyFromScancode(sc);
+        if (code) FeedKey(code, down);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        ForEachCodePoint(e.text.text, [this](int cp) { FeedChar(cp); });
+        break;
+      case SDL_MOUSEMOTION: {
+        int x = e.motion.x, y = e.motion.y;
+        if (display_) display_->ToCanvas(e.motion.x, e.motion.y, x, y);
+        FeedMouseMove(x, y);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int x = e.button.x, y = e.button.y;
+        if (display_) display_->ToCanvas(e.button.x, e.button.y, x, y);
+        FeedMouseMove(x, y);
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        switch (e.button.button) {
+          case SDL_BUTTON_LEFT: FeedMouseButton(vk::LButton, down); break;
+          case SDL_BUTTON_RIGHT: FeedMouseButton(vk::RButton, down); break;
+          case SDL_BUTTON_MIDDLE: FeedMouseButton(vk::MButton, down); break;
+          case SDL_BUTTON_X1: FeedKey(0x05, down); break;
+          case SDL_BUTTON_X2: FeedKey(0x06, down); break;
+          default: break;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void SdlInput::OpenJoysticks() {
+  for (int i = 0, n = SDL_NumJoysticks(); i < n; ++i)
+    if (SDL_Joystick* j = SDL_JoystickOpen(i)) joysticks_.push_back(j);
+}
+
+void SdlInput::CloseJoysticks() {
+  for (SDL_Joystick* j : joysticks_) SDL_JoystickClose(j);
+  joysticks_.clear();
+}
+
+float SdlInput::JoystickAxis(int j, int axis) const {
+  if (j < 0 || j >= JoystickCount() || axis < 0 || axis >= SDL_JoystickNumAxes(joysticks_[j]))
+    return 0.0f;
+  float v = SDL_JoystickGetAxis(joysticks_[j], axis) / 32767.0f;
+  return std::clamp(v, -1.0f, 1.0f);
+}
+
+bool SdlInput::JoystickButton(int j, int button) const {
+  if (j < 0 || j >= JoystickCount() || button < 0 ||
+      button >= SDL_JoystickNumButtons(joysticks_[j]))
+    return false;
+  return SDL_JoystickGetButton(joysticks_[j], button) != 0;
+}
+
+int SdlInput::JoystickButtonCount(int j) const {
+  if (j < 0 || j >= JoystickCount()) return 0;
+  return std::max(0, SDL_JoystickNumButtons(joysticks_[j]));
+}
+
+// ---- audio -----------------------------------------------------------------
+
+void SdlAudio::Callback(void* self, Uint8* stream, int len) {
+  auto* a = static_cast<SdlAudio*>(self);
+  MixChannels(a->mix_.data(), kChannels, reinterpret_cast<int16_t*>(stream),
+              static_cast<size_t>(len) / 2, a->output_rate_);
+}
+
+bool SdlAudio::Open() {
+  if (device_) return true;
+  error_.clear();
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = Callback;
+  want.userdata = this;
+  auto open_device = [&] {
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the device
+    return device_ != 0;
+  };
+  bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!started || !open_device()) {
+    // No usable sound device: run silent on the dummy driver rather than not at all.
+    error_ = std::string("no audio device, running silent: ") + SDL_GetError();
+    if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!started || !open_device()) {
+      error_ = std::string("cannot start audio: ") + SDL_GetError();
+      if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+  }
+  output_rate_ = have.freq > 0 ? have.freq : 44100;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::Close() {
+  if (!device_) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::PlayLooping(int channel, const Sample& sample, float volume) {
+  if (!Valid(channel)) return;
+  if (device_) SDL_LockAudioDevice(device_);  // only here: the sample itself changes
+  samples_[channel] = sample;
+  MixChannel& m = mix_[channel];
+  m.data = samples_[channel].data.data();
+  m.length = samples_[channel].data.size();
+  m.rate = samples_[channel].rate;
+  m.position = 0.0;
+  m.factor.store(1.0f);
+  if (device_) SDL_UnlockAudioDevice(device_);
+  SetVolume(channel, volume);
+}
+
+void SdlAudio::SetVolume(int channel, float volume) {
+  if (!Valid(channel)) return;
+  if (std::isnan(volume)) volume = 0.0f;
+  mix_[channel].volume.store(std::clamp(volume, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+void SdlAudio::SetRate(int channel, float factor) {
+  if (!Valid(channel)) return;
+  if (std::isnan(factor)) factor = 1.0f;
+  mix_[channel].factor.store(std::clamp(factor, 1.0f / 64, 64.0f), std::memory_order_relaxed);
+}
+
+float SdlAudio::Volume(int channel) const {
+  return Valid(channel) ? mix_[channel].volume.load(std::memory_order_relaxed) : 0.0f;
+}
+
+float SdlAudio::Rate(int channel) const {
+  return Valid(channel) ? mix_[channel].factor.load(std::memory_order_relaxed) : 1.0f;
+}
+
+}  // namespace
+
+int VirtualKeyFromScancode(int scancode) {
+  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
+  return KeyLookup()[scancode];
+}
+
+// ---- system ----------------------------------------------------------------
+
+struct System::Impl {
+  SdlInput input;
+  SdlDisplay display{&input};
+  SdlAudio audio;
+  bool ok = false;
+  bool joysticks = false;
+  std::string error;
+};
+
+System::System() : impl_(std::make_unique<Impl>()) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours only set a flag
+  InstallQuitSignals();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    impl_->error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return;
+  }
+  impl_->ok = true;
+  impl_->input.Attach(&impl_->display);
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {  // the count holds for the run
+    impl_->joysticks = true;
+    impl_->input.OpenJoysticks();
+  }
+}
+
+System::~System() {
+  impl_->audio.Close();
+  impl_->display.Close();
+  impl_->input.CloseJoysticks();
+  if (impl_->joysticks) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (impl_->ok) SDL_Quit();
+}
+
+bool System::Ok() const { return impl_->ok; }
+std::string System::Error() const { return impl_->error; }
+Display& System::display() { return impl_->display; }
+Input& System::input() { return impl_->input; }
+Audio& System::audio() { return impl_->audio; }
+
+Backends System::MakeBackends(Dialogs* dialogs) {
+  return {&impl_->display, &impl_->input, &impl_->audio, dialogs, &SystemClock()};
+}
+
+bool System::ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
+  return impl_->display.ReadWindow(pixels, width, height);
+}
+
+std::string System::RendererName() const { return impl_->display.RendererName(); }
+
+}  // namespace platform::sdl

@@ -1,0 +1,187 @@
+// The SDL backends under SDL's offscreen video and dummy/disk audio drivers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/sdl.h"
+
+namespace {
+
+class PlatformSdl : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // a display given from outside wins
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+};
+
+TEST_F(PlatformSdl, DrawnRectangleReachesTheWindowAndStays) {
+  platform::sdl::System sys;
+  ASSERT_TRUE(sys.Ok()) << sys.Error();
+  platform::Display& d = sys.display();
+  ASSERT_TRUE(d.Open({64, 48, false, 60, platform::Driver::OpenGL})) << d.LastError();
+  EXPECT_FALSE(sys.RendererName().empty());
+  d.SetTitle("platform test");
+  d.SetColour(255, 0, 0);
+  d.FillRect(10, 10, 20, 5);
+  d.Flip();
+  d.Flip();  // nothing drawn in between: the canvas is kept
+
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(sys.ReadWindow(px, w, h));
+  ASSERT_EQ(w, 64);
+  ASSERT_EQ(h, 48);
+  EXPECT_EQ(px[12 * w + 15], 0xFF0000u);
+  EXPECT_EQ(px[29 + 14 * w], 0xFF0000u);
+  EXPECT_EQ(px[9 * w + 15], 0u);
+  EXPECT_EQ(px[12 * w + 30], 0u);
+
+  // The other driver choice reopens with another renderer; same canvas size
+  // keeps the content.
+  ASSERT_TRUE(d.Open({64, 48, false, 60, platform::Driver::Direct3D})) << d.LastError();
+  ASSERT_TRUE(sys.ReadWindow(px, w, h));
+  EXPECT_EQ(px[12 * w + 15], 0xFF0000u);
+  EXPECT_GT(d.DesktopSize().width, 0);
+  d.CentreWindow();
+}
+
+TEST_F(PlatformSdl, FullScreenScalesTheCanvasToFitAndMapsTheMouse) {
+  platform::sdl::System sys;
+  ASSERT_TRUE(sys.Ok()) << sys.Error();
+  platform::Display& d = sys.display();
+  ASSERT_TRUE(d.Open({40, 20, true, 60, platform::Driver::OpenGL})) << d.LastError();
+  EXPECT_EQ(d.CanvasSize().width, 40);
+  d.SetColour(0, 0, 255);
+  d.FillRect(0, 0, 40, 20);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(sys.ReadWindow(px, w, h));
+  if (w < 80 || h < 80) GTEST_SKIP() << "no full screen here: " << w << "x" << h;
+  EXPECT_EQ(px[(h / 2) * w + w / 2], 0x0000FFu) << w << "x" << h;
+  EXPECT_EQ(px[2 * w + w / 2], 0u) << "bars above and below keep the aspect";
+
+  // A window point maps back into the canvas.
+  double s = std::min(w / 40.0, h / 20.0);
+  int top = static_cast<int>((h - 20 * s) / 2);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = static_cast<int>(10.5 * s);
+  e.motion.y = top + static_cast<int>(5.5 * s);
+  SDL_PushEvent(&e);
+  sys.input().Poll();
+  EXPECT_EQ(sys.input().Mouse().x, 10);
+  EXPECT_EQ(sys.input().Mouse().y, 5);
+}
+
+TEST_F(PlatformSdl, KeyAndMouseEventsReachTheInput) {
+  platform::sdl::System sys;
+  ASSERT_TRUE(sys.Ok()) << sys.Error();
+  ASSERT_TRUE(sys.display().Open({64, 48, false, 60, platform::Driver::OpenGL}));
+  platform::Input& in = sys.input();
+  auto key = [](SDL_Scancode sc, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    e.key.repeat = repeat;
+    SDL_PushEvent(&e);
+  };
+  key(SDL_SCANCODE_KP_7, true);
+  key(SDL_SCANCODE_KP_7, true, true);  // auto-repeat: no new hit
+  key(SDL_SCANCODE_LCTRL, true);
+  key(SDL_SCANCODE_KP_ENTER, true);
+  in.Poll();
+  EXPECT_TRUE(in.KeyHeld(platform::vk::Numpad0 + 7));
+  EXPECT_TRUE(in.KeyHit(platform::vk::Numpad0 + 7));
+  EXPECT_TRUE(in.KeyHeld(platform::vk::Control));
+  EXPECT_TRUE(in.KeyHeld(platform::vk::Return));
+  EXPECT_EQ(in.NextChar(), 13);
+  key(SDL_SCANCODE_KP_7, false);
+  in.Poll();
+  EXPECT_FALSE(in.KeyHeld(platform::vk::Numpad0 + 7));
+  EXPECT_FALSE(in.KeyHit(platform::vk::Numpad0 + 7));
+
+  SDL_Event b{};
+  b.type = SDL_MOUSEBUTTONDOWN;
+  b.button.button = SDL_BUTTON_MIDDLE;
+  b.button.x = 3, b.button.y = 4;
+  SDL_PushEvent(&b);
+  b.button.button = SDL_BUTTON_LEFT;
+  SDL_PushEvent(&b);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  std::snprintf(t.text.text, sizeof t.text.text, "a\xC3\xA9");  // "a" and e-acute
+  SDL_PushEvent(&t);
+  in.Poll();
+  EXPECT_TRUE(in.KeyHeld(platform::vk::MButton));
+  EXPECT_EQ(in.TakeLeftPresses(), 1);
+  EXPECT_EQ(in.Mouse().x, 3);
+  EXPECT_EQ(in.NextChar(), 'a');
+  EXPECT_EQ(in.NextChar(), 0xE9);
+
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+  sys.display().Flip();  // the flip takes events too
+  EXPECT_TRUE(in.QuitRequested());
+}
+
+TEST_F(PlatformSdl, AudioOpensUnderTheDummyDriver) {
+  platform::sdl::System sys;
+  platform::Audio& a = sys.audio();
+  ASSERT_TRUE(a.Open()) << a.LastError();
+  platform::Sample s = platform::MakeSample(32, 12000);
+  a.PlayLooping(0, s, 0.0f);
+  a.PlayLooping(1, s, 0.0f);
+  a.SetRate(0, 1.41f);
+  a.SetVolume(0, 0.75f);
+  a.SetVolume(1, 2.0f);
+  EXPECT_FLOAT_EQ(a.Rate(0), 1.41f);
+  EXPECT_FLOAT_EQ(a.Volume(0), 0.75f);
+  EXPECT_FLOAT_EQ(a.Volume(1), 1.0f);
+  a.Close();
+  EXPECT_FALSE(a.IsOpen());
+}
+
+TEST_F(PlatformSdl, DiskDriverWritesTheMixedSound) {
+  auto file = std::filesystem::temp_directory_path() /
+              ("platform_audio_" + std::to_string(::getpid()) + ".raw");
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  {
+    platform::sdl::System sys;
+    platform::Audio& a = sys.audio();
+    ASSERT_TRUE(a.Open()) << a.LastError();
+    platform::Sample s = platform::MakeSample(4, 44100);
+    s.data = {255, 255, 0, 0};
+    a.PlayLooping(0, s, 1.0f);
+    // Wait (bounded) until the driver has written some sound.
+    bool loud = false;
+    for (int i = 0; i < 200 && !loud; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::ifstream in(file, std::ios::binary);
+      std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+      for (size_t k = 0; k + 1 < bytes.size() && !loud; k += 2)
+        loud = bytes[k] != 0 || bytes[k + 1] != 0;
+    }
+    EXPECT_TRUE(loud);
+    a.Close();
+  }
+  std::filesystem::remove(file);
+  if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
+  else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+}
+
+}  // namespace
