@@ -1,0 +1,28 @@
+# Included by shell/CMakeLists.txt once morva_shell exists: the assets built
+# into the shell, the morva program itself and the test that runs it.
+
+# The boot character file "morvarom.bin", compiled into morva_shell.
+if(EXISTS ${PROJECT_SOURCE_DIR}/assets/charset/charset.cmake)
+  include(${PROJECT_SOURCE_DIR}/assets/charset/charset.cmake)
+endif()
+
+target_link_libraries(morva_shell PUBLIC platform_core)
+
+add_executable(morva ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+target_link_libraries(morva PRIVATE morva_shell platform_sdl platform_gtk)
+set_target_properties(morva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+# Files carried inside the program ("buttons.png", "thumbs.png", "roms/...",
+# "morva commands.txt"), named by their path below assets/morva.
+file(GLOB_RECURSE morva_embedded_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/morva/*)
+if(morva_embedded_files AND COMMAND suite_embed)
+  suite_embed(morva morva_files BASE ${PROJECT_SOURCE_DIR}/assets/morva
+              FILES ${morva_embedded_files})
+endif()
+
+# The real program under SDL's offscreen video and dummy audio drivers: runs a
+# small ROM, is stopped by SIGTERM, and must leave bin/savestate.sna and
+# bin/cfg.txt behind; a second start resumes from them.
+add_test(NAME spine_morva_program
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/spine_morva_program.sh $<TARGET_FILE:morva>)
+set_tests_properties(spine_morva_program PROPERTIES TIMEOUT 120)

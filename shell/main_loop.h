@@ -1,0 +1,53 @@
+// The life of morva: start-up (saved state, cfg.txt, command line, window,
+// tables, samples), one pass of the main loop per emulated frame, and the exit
+// that saves "savestate.sna" and "cfg.txt". The pass is a function of its own
+// so a test can drive frames on the fake backends; MainProgram only strings
+// start-up, passes and exit together.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// State the main loop keeps from one pass to the next.
+struct MainLoopState {
+  int BlinkCounter = 0;     // 0..60; the blink phase is on while below 36
+  int BlinkCounter16 = 0;   // 0..15
+  int SkipSetting = 0;      // frame skip: 0 draws every pass
+  int SkipCounter = 0;
+  bool DrawnPass = true;    // this pass is drawn and flipped
+  int PausedPasses = 0;
+  int MouseX = 0;           // read once a pass
+  int MouseY = 0;
+  int LeftPresses = 0;      // left-button presses since the last pass
+  std::string AppDir;       // folder of the program; empty: asked of the platform
+};
+
+extern MainLoopState Loop;
+
+// Restores the loop's state to its start values (AppDir included).
+void ResetMainLoopState();
+
+bool BlinkOn();
+
+// "savestate.sna" and "cfg.txt" live in AppDir/bin, or else in AppDir.
+// The file to read: AppDir/bin/name, else AppDir/name, else "" when neither is a file.
+std::string StateFileToRead(const std::string& name);
+// Where to write: AppDir/bin/name when that folder exists, else AppDir/name.
+std::string StateFileToWrite(const std::string& name);
+
+// Start-up up to the first pass; args[0] is the program's own path.
+// False (with a message on standard error) when the display cannot be opened.
+bool StartUp(const std::vector<std::string>& args);
+
+// One pass: one whole emulated frame. False once Escape asks to leave.
+bool RunPass();
+
+// True while the loop should go on: no quit request, display open.
+bool LoopGoesOn();
+
+// Saves the snapshot and the configuration unless the C key is held.
+void SaveAtExit();
+
+// Start-up, passes until Escape, window close or SIGTERM/SIGINT, then exit.
+// Gives the program's exit status.
+int MainProgram(const std::vector<std::string>& args);

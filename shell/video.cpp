@@ -1,0 +1,315 @@
+// Scanline renderer of the 2637 character display; see video.h.
+#include "shell/video.h"
+
+#include <algorithm>
+
+#include "cpu/cpu.h"
+#include "shell/character_generator.h"
+#include "shell/input.h"
+#include "shell/picture.h"
+#include "shell/state.h"
+
+uint8_t CharacterGenerator[64][8][2];
+std::array<uint8_t, kCollisionBufferSize> CollisionBuffer{};
+std::array<int, kLineTableSize> HOffsetTable{};
+std::array<int, kLineTableSize> InversionTable{};
+int BandStart = 0;
+int FrameBackground = 0;
+int LastBackground = 0;
+int LastCellBackground = 0;
+float StepBudget = 0.0f;
+VideoState Video;
+
+namespace {
+
+constexpr int kRowValueEnd = 0xFD;
+constexpr int kRowValueTop = 0xFF;
+constexpr int kFixedBandStart = 17;
+constexpr int kExtraSteps = 255;      // first and last line
+constexpr int kMarginSteps = 6;       // before and after the cells
+constexpr int kUserGlyphFirst = 56;   // set 0: 56-63 come from $1980-$19BF
+constexpr int kUserGlyphBase = 0x1978;
+
+inline int Peek(int address) { return ConsoleMemory[address]; }
+inline void Poke(int address, int value) { ConsoleMemory[address] = static_cast<uint8_t>(value); }
+
+inline void Steps(int count) {
+  const float budget = StepBudget;
+  for (int i = 0; i < count; ++i) StepCpu(budget);
+}
+
+inline void ClearCycles() {
+  Cpu.CycleAccumulator = 0.0f;
+  Cpu.LastCycles = 0;
+}
+
+// What every cell of one line shares.
+struct LineContext {
+  int pl;              // picture line
+  int rel;             // band-relative line
+  bool inBand;
+  int invert;          // 7 when inverted, else 0
+  int xBase;           // x of column 0's first pixel
+  int kMin;            // left margin reach by display mode
+  bool leftMargin;     // the left margin was painted on this line
+  uint32_t* pixels;    // picture row pl, or null
+};
+
+inline void PutPixel(const LineContext& lc, int x, int colour) {
+  if (lc.pixels != nullptr && x >= 0 && x < Shell.PictureWidth) lc.pixels[x] = Palette[colour];
+}
+
+void CellStep(int c, LineContext& lc) {
+  VideoState& v = Video;
+  const int colours = Peek(console::kColours);
+  const int bg2 = (colours & 7) ^ lc.invert;
+  const int colourBit = (colours >> 3) & 1;
+  if (bg2 != LastBackground) v.BackgroundChanged = 1;
+  LastBackground = bg2;
+  if (bg2 == FrameBackground) v.BackgroundChanged = 0;
+
+  int code;
+  if (v.LineInRow == 0 && v.Half == 0) {
+    code = Peek(v.RowStart + c);
+    v.LineLatch[c] = static_cast<uint8_t>(code);
+  } else {
+    code = v.LineLatch[c];
+  }
+  if ((v.Row > 13 && v.Mode26 == 0) || !lc.inBand) code = 0;
+  if (code == 0xC0) {
+    v.GlyphSet = 1;
+    code = 0;
+  } else if (code == 0x40) {
+    v.GlyphSet = 0;
+    code = 0;
+  }
+  const int index = c + 16 * lc.rel;
+  if (code == 0 && c < 16) {
+    if (c == 0) HOffsetTable[lc.rel] = v.HOffset;
+    if (index < kCollisionLimit) CollisionBuffer[index] = 0;
+  }
+  if (c > 15) code = 0;
+  const bool block = v.BlockMode != 0;
+  if (!((block && lc.inBand) || v.BackgroundChanged != 0 || code != 0)) return;
+
+  const int h = v.HOffset;
+  int fg = (code >> 6) * 2 + colourBit;
+  const int glyph = code & 63;
+  const int x0 = c * 8 + h;
+  v.LastCellX = x0;
+
+  if (c == 0 && v.BackgroundChanged != 0) {
+    for (int k = lc.kMin; k <= h + 9; ++k) PlotPixel(x0 + 8 - k, lc.pl, LastBackground);
+    lc.leftMargin = true;
+  }
+
+  int cb = bg2 ^ lc.invert;
+  if (block && c < 16) {
+    fg = (code & 0x40) != 0 ? v.ForegroundA : v.ForegroundB;
+    cb = (code & 0x80) != 0 ? v.BackgroundA : v.BackgroundB;
+  }
+  const int pattern =
+      (v.GlyphSet == 0 && glyph >= kUserGlyphFirst)
+          ? Peek(kUserGlyphBase + 8 * (glyph - (kUserGlyphFirst - 1)) + v.LineInRow)
+          : CharacterGenerator[glyph][v.LineInRow][v.GlyphSet];
+  if (c < 16 && index < kCollisionLimit) {
+    HOffsetTable[lc.rel] = h;
+    CollisionBuffer[index] = static_cast<uint8_t>(pattern);
+  }
+
+  if (pattern == 0 && v.BackgroundChanged == 0 && !block) return;
+  fg ^= lc.invert;
+  cb ^= lc.invert;
+  const int reach = lc.leftMargin ? h + 10 : 7;
+  const int cellX = lc.xBase + 8 * c;
+  for (int i = 0; i < 8; ++i) {
+    const int x = cellX + i;
+    if (((pattern >> (7 - i)) & 1) != 0) {
+      if (fg != bg2) PutPixel(lc, x, fg);
+    } else if (v.BackgroundChanged != 0 || cb != bg2) {
+      if (!block && cb != LastCellBackground) {
+        LastCellBackground = cb;
+        PutPixel(lc, x, x0 + reach > 11 ? console::kBlack : cb);
+      } else {
+        PutPixel(lc, x, cb);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void FillCharacterGenerator(const uint8_t* data, size_t size) {
+  const size_t available = data == nullptr ? 0 : std::min<size_t>(size, kCharacterFileSize);
+  for (int set = 0; set < 2; ++set)
+    for (int glyph = 0; glyph < 64; ++glyph)
+      for (int row = 0; row < 8; ++row) {
+        const size_t at = static_cast<size_t>(set * 512 + glyph * 8 + row);
+        CharacterGenerator[glyph][row][set] = at < available ? data[at] : 0;
+      }
+}
+
+void FillCharacterGenerator() {
+  const auto file = CharacterFileBytes();
+  FillCharacterGenerator(file.data(), file.size());
+}
+
+void ResetVideoState() {
+  CollisionBuffer.fill(0);
+  HOffsetTable.fill(0);
+  InversionTable.fill(0);
+  BandStart = 0;
+  FrameBackground = 0;
+  LastBackground = 0;
+  LastCellBackground = 0;
+  StepBudget = 0.0f;
+  Video = VideoState{};
+}
+
+void BeginFrameLines() {
+  VideoState& v = Video;
+  BandStart = (Shell.TextEditMode != 0 || Shell.FixedBandStart != 0)
+                  ? kFixedBandStart
+                  : 255 - Peek(console::kVerticalOffset);
+  v.LastLine = Shell.Ntsc == 1 ? kNtscLines - 1 : kPalLines - 1;
+  v.Line = 0;
+  v.Row = 0;
+  v.LineInRow = 0;
+  v.Half = 0;
+  v.RowEndCount = 0;
+  v.RowValue = 0xF0;
+  v.RowStart = console::kScreenUpper;
+  v.BackgroundChanged = 0;
+  std::fill_n(v.LineLatch.begin(), 16, uint8_t{0});
+}
+
+void RunLine(int line, bool drawn) {
+  VideoState& v = Video;
+  const int n = BandStart;
+  const int L = line;
+  v.Line = L;
+
+  int rel = L - n;
+  if (rel < 0) rel += kPalLines;
+  else if (rel >= kPalLines) rel -= kPalLines;
+
+  if (L == 0) {
+    Cpu.PSU &= ~kPsuSense;
+    Poke(console::kCharacterLine, kRowValueTop);
+  }
+  if (L == v.LastLine) {
+    Cpu.PSU |= kPsuSense;
+    Poke(console::kCharacterLine, kRowValueEnd);
+    Steps(kExtraSteps);
+  }
+
+  // Row end: fires on the second line past the last row.
+  if (v.Row == 26 || (v.Row == 13 && v.Mode26 == 0)) {
+    if (v.RowEndCount < 2 && ++v.RowEndCount == 2) {
+      ClearCycles();
+      Poke(console::kCharacterLine, kRowValueEnd);
+    }
+  }
+
+  LineContext lc{};
+  int xBase;   // the cells start 8 pixels right of it
+  switch (Shell.DisplayMode) {
+    case 1: lc.pl = L; xBase = 8; lc.kMin = -7; break;
+    case 2: lc.pl = L - 1; xBase = 78; lc.kMin = -77; break;
+    default: lc.pl = L - 8; xBase = 0; lc.kMin = 0; break;
+  }
+  const int pl = lc.pl;
+  const bool visible = pl >= 0 && pl < Shell.PictureHeight;
+  lc.rel = rel;
+  lc.inBand = L >= n && L < n + kBandLines;
+
+  StepBudget = L < n ? 7.0f : (L < n + 232 ? 2.23f : 4.55f);
+  // Skipped passes leave the offsets of the last drawn pass for the collision test.
+  if (drawn && pl >= 0 && pl < kPalLines) HOffsetTable[pl] = 0;
+  if (L == 0) Steps(kExtraSteps);
+
+  if (lc.inBand) {
+    if (v.LineInRow == 0 && v.Half == 0) {
+      v.RowValue = v.Row <= 12 ? (v.Row | 0xF0) : v.Row + 0xE3;
+      v.RowStart = v.Row <= 12 ? console::kScreenUpper + 16 * v.Row
+                               : console::kScreenLower + 16 * (v.Row - 13);
+    }
+    if (v.LineInRow == v.RowHeightCode) {
+      // Once the row end has fired, $18FF keeps $FD for the rest of the frame.
+      if (v.RowValue != kRowValueEnd && v.RowEndCount < 2)
+        Poke(console::kCharacterLine, v.RowValue);
+      ClearCycles();
+    }
+  }
+
+  const int mode = Peek(console::kMode);
+  const int colours = Peek(console::kColours);
+  if (v.LineInRow == 0 && v.Half == 0) {
+    v.HOffset = (Peek(console::kSoundAndOffset) >> 5) & 7;
+    v.BlockMode = (Peek(console::kPitch) >> 7) & 1;
+  }
+  if (v.BlockMode != 0) {
+    v.ForegroundA = (colours >> 3) & 7;
+    v.BackgroundA = colours & 7;
+    v.ForegroundB = (mode >> 3) & 7;
+    v.BackgroundB = mode & 7;
+  }
+  v.GlyphSet = (mode >> 7) & 1;
+  v.Mode26 = (mode >> 6) & 1;
+  v.RowHeightCode = 2 - ((colours >> 7) & 1);
+  lc.xBase = xBase + v.HOffset + 8;
+
+  const bool inverted = Cpu.FlagOut == (Shell.Paused ^ 1 ^ Shell.ColourInversion);
+  lc.invert = inverted ? 7 : 0;
+  const int bg = (colours & 7) ^ lc.invert;
+  if (L == 1) FrameBackground = bg;
+  if (bg != LastBackground) v.BackgroundChanged = 1;
+  if (bg == FrameBackground) v.BackgroundChanged = 0;
+
+  Steps(kMarginSteps);
+
+  const bool cells = visible && drawn;
+  lc.pixels = (cells && Picture.Pixels != nullptr) ? Picture.Pixels + pl * Picture.Pitch : nullptr;
+  for (int c = 0; c < 17; ++c) {
+    if (c == 16 && v.BackgroundChanged == 0) break;
+    if (c < 16) StepCpu(StepBudget);
+    if (c == 2 && pl >= 0 && pl < kPalLines)
+      InversionTable[pl] = (Cpu.FlagOut | Shell.Paused) ^ Shell.ColourInversion;
+    if (cells) CellStep(c, lc);
+  }
+
+  Steps(kMarginSteps);
+
+  if (v.BackgroundChanged != 0 && drawn) {
+    int b = v.LastCellX, reach = 8;
+    if (Shell.DisplayMode == 1) {
+      b = v.LastCellX + 8;
+      reach = 15;
+    } else if (Shell.DisplayMode == 2) {
+      b = v.LastCellX + 86;
+      reach = 83 - v.HOffset;
+    }
+    for (int x = b + 8; x <= b + 8 + reach; ++x) PlotPixel(x, pl, LastBackground);
+  }
+
+  if (lc.inBand) {
+    if (v.RowHeightCode == 1) {
+      ++v.LineInRow;
+    } else if (++v.Half > 1) {
+      v.Half = 0;
+      ++v.LineInRow;
+    }
+    if (v.LineInRow > 7) {
+      v.LineInRow = 0;
+      v.Half = 0;
+      if (v.Row < 26) ++v.Row;
+    }
+  }
+
+  if (L == 200) ConsoleInputStep();
+}
+
+void RunFrameLines(bool drawn) {
+  BeginFrameLines();
+  for (int L = 0; L <= Video.LastLine; ++L) RunLine(L, drawn);
+}
