@@ -159,7 +159,7 @@ int FetchAbsoluteOperand() {
   if (index == 0x00) {
     const int value = Read(ea);
     // A plain absolute read of the sprite collision register clears it.
-    if (ea == console::kSpriteCollisions) ConsoleMemory[console::kSpriteCollisions] = 0xFF;
+    if (ea == console::kSpriteCharacterCollisions) ConsoleMemory[console::kSpriteCharacterCollisions] = 0xFF;
     return value;
   }
   int& rn = Cpu.R[Cpu.RegIndex];
