@@ -1,0 +1,229 @@
+// The 2650 module's decode: every addressing form through the label pass and
+// the operand formatter, the labels it makes, and the branches it follows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "disassembler/cpus/modules.h"
+#include "disassembler/state.h"
+#include "support.h"
+
+namespace {
+
+// Loads `bytes` at `address` as code (or unknown) and runs the label pass
+// over them, as a run of pelto would before its output pass.
+void LoadCode(uint32_t address, const std::vector<uint8_t>& bytes, int addressClass = kClassCode) {
+  ResetPeltoState();
+  ASSERT_EQ(SelectProcessor("2650"), SelectResult::Selected);
+  AllocateSymbolTables();
+  for (size_t i = 0; i < bytes.size(); ++i) Pelto.image[address + i] = bytes[i];
+  FillAddressClass(address, addressClass, bytes.size());
+  if (addressClass == kClassCode) RunLabelPass(address, static_cast<uint32_t>(bytes.size()));
+}
+
+OperandText Format(uint32_t address) {
+  OpcodeEntry entry{};
+  uint32_t operandAddress = Pelto.processor.fetch(address, entry);
+  OperandText text;
+  text.mnemonic = entry.mnemonic;
+  if (entry.flags != 0) Pelto.processor.formatOperands(address, operandAddress, entry, text);
+  return text;
+}
+
+struct DecodeCase {
+  const char* what;
+  uint32_t address;
+  std::vector<uint8_t> bytes;
+  const char* mnemonic;
+  const char* operand;
+  const char* info;   // nullptr: no comment
+};
+
+const DecodeCase kCases[] = {
+    {"implied", 0x0100, {0xC0}, "nop", "", nullptr},
+    {"implied register", 0x0100, {0x03}, "lodz,r3", "", nullptr},
+    {"return", 0x0100, {0x17}, "retc,un", "", nullptr},
+    {"immediate", 0x0100, {0x04, 0x1F}, "lodi,r0", "$1F", nullptr},
+    {"program status immediate", 0x0100, {0x74, 0x20}, "cpsu", "$20", nullptr},
+    // Absolute data: index control in bits 13-14, indirect in bit 15.
+    {"absolute", 0x0100, {0x0E, 0x15, 0x00}, "loda,r2", "X1500", nullptr},
+    {"absolute indirect", 0x0100, {0x0C, 0x95, 0x00}, "loda,r0", "*X1500", nullptr},
+    {"auto-increment", 0x0100, {0x0D, 0x35, 0x00}, "loda,r0", "X1500,r1,+", nullptr},
+    {"auto-decrement", 0x0100, {0x0E, 0x55, 0x00}, "loda,r0", "X1500,r2,-", nullptr},
+    {"indexed", 0x0100, {0x0D, 0x75, 0x00}, "loda,r0", "X1500,r1", nullptr},
+    {"indirect indexed", 0x0100, {0xCF, 0xF5, 0x00}, "stra,r0", "*X1500,r3", nullptr},
+    {"absolute in the next instruction's page", 0x1FFD, {0x0C, 0x00, 0x10}, "loda,r0", "X2010",
+     nullptr},
+    // Relative: 7-bit displacement from the next instruction, within its page.
+    {"relative back to itself", 0x0102, {0x1B, 0x7E}, "bctr,un", "L0102", nullptr},
+    {"relative into the next page", 0x1FFE, {0x18, 0x3F}, "bctr,eq", "L203F", nullptr},
+    {"relative wraps forward in its page", 0x3FF0, {0x18, 0x3F}, "bctr,eq", "L2031", nullptr},
+    {"relative wraps back in its page", 0x2000, {0x58, 0x40}, "brnr,r0", "L3FC2", nullptr},
+    {"relative data", 0x0100, {0x08, 0x10}, "lodr,r0", "X0112", nullptr},
+    {"relative data indirect", 0x0100, {0xC9, 0x90}, "strr,r1", "*X0112", nullptr},
+    {"relative branch indirect", 0x0100, {0x38, 0x90}, "bstr,eq", "*X0112", "indirect jump"},
+    // Page-zero branches take the displacement from address zero.
+    {"zbrr forward", 0x0500, {0x9B, 0x3F}, "zbrr", "L003F", nullptr},
+    {"zbrr backward", 0x0500, {0x9B, 0x40}, "zbrr", "L1FC0", nullptr},
+    {"zbsr", 0x4500, {0xBB, 0x05}, "zbsr", "L0005", nullptr},
+    {"zbsr indirect", 0x0500, {0xBB, 0x85}, "zbsr", "*X0005", "indirect jump"},
+    // Absolute branches: 15-bit address, bit 15 indirect.
+    {"absolute branch", 0x0100, {0x3D, 0x01, 0x00}, "bsta,gt", "L0100", nullptr},
+    {"absolute branch to another page", 0x0100, {0x1F, 0x65, 0x43}, "bcta,un", "L6543", nullptr},
+    {"absolute branch indirect", 0x0200, {0x1F, 0x80, 0x20}, "bcta,un", "*X0020",
+     "indirect jump"},
+    {"bxa", 0x0100, {0x9F, 0x12, 0x34}, "bxa", "L1234,r3", nullptr},
+    {"bsxa indirect", 0x0100, {0xBF, 0x92, 0x34}, "bsxa", "*X1234,r3", "indirect jump"},
+};
+
+TEST(Pelto2650Decode, AddressingForms) {
+  for (const DecodeCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    LoadCode(c.address, c.bytes);
+    OperandText text = Format(c.address);
+    EXPECT_EQ(text.mnemonic, c.mnemonic);
+    EXPECT_EQ(text.operand, c.operand);
+    EXPECT_STREQ(text.info ? text.info : "(none)", c.info ? c.info : "(none)");
+  }
+}
+
+TEST(Pelto2650Decode, UndefinedOpcodesAndLengths) {
+  const uint8_t undefined[] = {0x00, 0x10, 0x11, 0x90, 0x91, 0xB6, 0xB7, 0xC4, 0xC5, 0xC6, 0xC7};
+  int count = 0;
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    LoadCode(0x0100, {static_cast<uint8_t>(opcode), 0x00, 0x00});
+    OpcodeEntry entry{};
+    EXPECT_EQ(FetchOpcode2650(0x0100, entry), 0x0101u);
+    bool isUndefined = std::find(std::begin(undefined), std::end(undefined), opcode) != std::end(undefined);
+    EXPECT_EQ(entry.flags == 0, isUndefined) << "opcode " << opcode;
+    if (entry.flags == 0) {
+      ++count;
+      EXPECT_STREQ(entry.mnemonic, "???");
+      EXPECT_EQ(entry.length, 1);
+      continue;
+    }
+    int expectedLength = 0;
+    switch (KindOf(entry)) {
+      case kKindImplied: expectedLength = 1; break;
+      case kKindRelative: case kKindImmediate: expectedLength = 2; break;
+      case kKindIndexed: case kKindBranch2650: expectedLength = 3; break;
+      default: ADD_FAILURE() << "opcode " << opcode << " has kind " << KindOf(entry);
+    }
+    EXPECT_EQ(entry.length, expectedLength) << "opcode " << opcode;
+  }
+  EXPECT_EQ(count, 11);
+}
+
+TEST(Pelto2650Decode, FlowAndCodeFlags) {
+  auto flagsOf = [](uint8_t opcode) {
+    LoadCode(0x0100, {opcode});
+    OpcodeEntry entry{};
+    FetchOpcode2650(0x0100, entry);
+    return entry.flags & (kFlowEnds | kCodeOperand);
+  };
+  // Unconditional forms end the flow; calls and conditional branches do not.
+  for (uint8_t opcode : {0x17, 0x37}) EXPECT_EQ(flagsOf(opcode), kFlowEnds) << int(opcode);
+  for (uint8_t opcode : {0x1B, 0x1F, 0x9B, 0x9F})
+    EXPECT_EQ(flagsOf(opcode), kFlowEnds | kCodeOperand) << int(opcode);
+  for (uint8_t opcode : {0x18, 0x1C, 0x3B, 0x3F, 0x58, 0x7C, 0xBB, 0xBF, 0xD8, 0xFC})
+    EXPECT_EQ(flagsOf(opcode), kCodeOperand) << int(opcode);
+  for (uint8_t opcode : {0x14, 0x08, 0x0C, 0x04, 0x40}) EXPECT_EQ(flagsOf(opcode), 0) << int(opcode);
+}
+
+TEST(Pelto2650Decode, IndirectLoadLabelsPointerAndTarget) {
+  // lodr,r0 through the pointer at $0112, which holds $9234 (bit 15 dropped).
+  ResetPeltoState();
+  ASSERT_EQ(SelectProcessor("2650"), SelectResult::Selected);
+  AllocateSymbolTables();
+  Pelto.image[0x0100] = 0x08;
+  Pelto.image[0x0101] = 0x90;
+  Pelto.image[0x0112] = 0x92;
+  Pelto.image[0x0113] = 0x34;
+  FillAddressClass(0x0100, kClassUnknown, 0x20);
+  FillAddressClass(0x0100, kClassCode, 2);
+  RunLabelPass(0x0100, 0x20);
+  const SymbolEntry* pointer = FindSymbol(0x0112, kAnySymbolType);
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_STREQ(pointer->name, "X0112");
+  EXPECT_EQ(pointer->kind, kSymbolWord);
+  EXPECT_EQ(pointer->length, 2u);
+  EXPECT_EQ(GetAddressClass(0x0112), kClassWord);
+  EXPECT_EQ(GetAddressClass(0x0113), kClassWord);
+  const SymbolEntry* target = FindSymbol(0x1234, kAnySymbolType);
+  ASSERT_NE(target, nullptr);
+  EXPECT_STREQ(target->name, "X1234");
+  EXPECT_EQ(target->kind, kSymbolIndirectData);
+}
+
+TEST(Pelto2650Decode, IndirectBranchLabelsCodeTarget) {
+  LoadCode(0x0200, {0x1F, 0x80, 0x20});
+  FillAddressClass(0x0020, kClassUnknown, 2);
+  Pelto.image[0x0020] = 0x83;   // pointer holds $8345: target $0345
+  Pelto.image[0x0021] = 0x45;
+  RunLabelPass(0x0200, 3);
+  const SymbolEntry* target = FindSymbol(0x0345, kAnySymbolType);
+  ASSERT_NE(target, nullptr);
+  EXPECT_STREQ(target->name, "L0345");
+  EXPECT_EQ(target->kind, kSymbolCode);
+}
+
+// Threads from $0100 over `bytes` (loaded as unknown) and returns the notes.
+std::string Thread(uint32_t origin, const std::vector<uint8_t>& bytes) {
+  LoadCode(origin, bytes, kClassUnknown);
+  char* text = nullptr;
+  size_t size = 0;
+  Pelto.out = open_memstream(&text, &size);
+  PushCodeEntry(origin);
+  ThreadCode();
+  std::fclose(Pelto.out);
+  Pelto.out = stdout;
+  std::string notes(text, size);
+  std::free(text);
+  return notes;
+}
+
+TEST(Pelto2650Decode, ThreadingFollowsBranches) {
+  // $0100 bcta,eq $0108; $0103 bctr,un $0106 (skips $0105); $0106 retc,un;
+  // $0107 db; $0108 bxa $010B,r3 (the table there is threaded); $010B retc,un;
+  // $010C db (a target's following byte must be loaded too).
+  std::string notes = Thread(0x0100, {0x1C, 0x01, 0x08, 0x1B, 0x01, 0xFF, 0x17, 0xFF, 0x9F,
+                                      0x01, 0x0B, 0x17, 0xFF});
+  EXPECT_EQ(notes, "Threading code...\n");
+  for (uint32_t a : {0x0100u, 0x0103u, 0x0106u, 0x0108u, 0x010Bu}) EXPECT_EQ(GetAddressClass(a), kClassCode) << a;
+  EXPECT_EQ(GetAddressClass(0x0105), kClassUnknown);
+  EXPECT_EQ(GetAddressClass(0x0107), kClassUnknown);
+}
+
+TEST(Pelto2650Decode, ThreadingNotes) {
+  // A branch out of the loaded range is not followed.
+  EXPECT_EQ(Thread(0x0100, {0x1F, 0x20, 0x00}),
+            "Threading code...\nIgnoring vector outside ROM at 2000,  PC 0100\n");
+  // An indirect branch whose pointer holds an address outside the range.
+  EXPECT_EQ(Thread(0x0100, {0x1F, 0x81, 0x03, 0x30, 0x00}),
+            "Threading code...\nIgnoring branch indirect outside ROM to 3000 via address 0103\n");
+  // An indirect branch is followed through its pointer.
+  Thread(0x0100, {0x1F, 0x81, 0x03, 0x01, 0x05, 0x17, 0xFF});
+  EXPECT_EQ(GetAddressClass(0x0105), kClassCode);
+  // A target in the last loaded byte counts as outside: its next byte is not loaded.
+  EXPECT_EQ(Thread(0x0100, {0x1B, 0x00, 0xFF}),
+            "Threading code...\nIgnoring vector outside ROM at 0102,  PC 0100\n");
+  // An undefined opcode ends the path with a note.
+  EXPECT_EQ(Thread(0x0100, {0xC0, 0x00}),
+            "Threading code...\nInvalid 1 byte instruction 00 at address 0101\n");
+  // An instruction cut off by the end of the range.
+  EXPECT_EQ(Thread(0x0100, {0xC0, 0x0C, 0x00}),
+            "Threading code...\nPremature end of thread at address 0101\n");
+  EXPECT_EQ(GetAddressClass(0x0101), kClassUnknown);
+}
+
+TEST(Pelto2650Decode, LastInstructionOfTheAddressSpace) {
+  // A three-byte instruction at $FFFE would need a byte at $10000.
+  EXPECT_EQ(Thread(0xFFFD, {0xC0, 0x0C, 0x00}),
+            "Threading code...\nPremature end of thread at address FFFE\n");
+  // Running off the top of memory ends the path there.
+  EXPECT_EQ(Thread(0xFFFE, {0xC0, 0xC0}),
+            "Threading code...\nPremature end of thread at address 10000\n");
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// The driver: options, banner, usage, processor list, file names, the run's
+// messages and exit statuses. Runs of the program itself check what a user
+// sees; the option scanner and name helpers are checked directly.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <thread>
+
+#include "disassembler/processor.h"
+#include "disassembler/state.h"
+#include "support.h"
+
+namespace {
+
+using namespace pelto_test;
+
+const std::string kBanner =
+    "\nPelto object code disassembler\n==============================\n"
+    "Version 1.20 (Apr  2 1998)\n\n";
+
+const std::string kUsage =
+    "Usage: pelto [-altv] [-cTYPE] [-eNNNN] [-oNNNN] binfile[.ext]\n"
+    "\t-a\tAssembler output\n"
+    "\t-cTYPE\tSet CPU type (e.g. -c6803)\n"
+    "\t-eNNNN\tSpecify code entry point NNNN for threading\n"
+    "\t-l\tList all processors supported and exit\n"
+    "\t-oNNNN\tSet origin to NNNN\n"
+    "\t-t\tEnable code threading\n"
+    "\t-v\tDisplay version info and exit\n"
+    "\n\tUse C language notation to specify numbers (i.e. 0xNNNN for hex)\n";
+
+const std::string kProcessorList =
+    "CPU\tManufacturer\tProcessor family\n"
+    "---\t------------\t----------------\n"
+    "2650\tSignetics\t2650\n"
+    "6502\tMOS Technology\t6502\n"
+    "6800\tMotorola\t6800/6802/6808\n"
+    "6801\tMotorola\t6801/6803\n"
+    "6802\tMotorola\t6800/6802/6808\n"
+    "6803\tMotorola\t6801/6803\n"
+    "6808\tMotorola\t6800/6802/6808\n"
+    "6809\tMotorola\t6809\n"
+    "8048\tIntel\t\tMCS-48\n"
+    "8080\tIntel\t\t8080\n"
+    "8085\tIntel\t\t8085\n"
+    "Z80\tZilog\t\tZ80\n";
+
+std::string Repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+struct DriverCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+  std::optional<std::string> outStart;   // standard output begins with this
+};
+
+const std::string k4K(4096, '\xC0');
+const std::string kSource4K = kBanner + "Source file length: 4096 bytes\n";
+
+const DriverCase kCases[] = {
+    {"no argument", {}, {}, 1, kUsage, kBanner},
+    {"two arguments", {}, {"a", "b"}, 1, kUsage, kBanner},
+    {"unknown option", {}, {"-x", "game"}, 1, kUsage, std::string()},
+    {"missing value", {}, {"-c"}, 1, kUsage, std::string()},
+    {"version", {}, {"-v", "-x"}, 0, std::string(), kBanner},
+    {"unknown CPU", {}, {"-cFOO", "-l"}, 1, "ERROR - unknown CPU type \"FOO\"\n", std::string()},
+    {"no CPU", {{"game.bin", k4K}}, {"game"}, 1, "ERROR - must specify CPU type\n",
+     kSource4K},
+    {"missing file", {}, {"-c2650", "nothing"}, 1, "ERROR - unable to open file \"nothing.bin\"\n",
+     kBanner},
+    {"missing file with extension", {}, {"-c2650", "nothing.rom"}, 1,
+     "ERROR - unable to open file \"nothing.rom\"\n", kBanner},
+    {"bad entry point", {}, {"-exyz", "game"}, 1, "ERROR - incorrect code entry switch format\n", std::string()},
+    {"entry point out of range", {}, {"-e0x10000", "game"}, 1,
+     "ERROR - incorrect code entry switch format\n", std::string()},
+    {"bad origin", {}, {"-c2650", "-o", "zz", "game"}, 1, "ERROR - incorrect origin switch format\n",
+     ""},
+    {"negative origin", {}, {"-o-1", "game"}, 1, "ERROR - incorrect origin switch format\n", std::string()},
+    {"origin too high", {{"game.bin", k4K}}, {"-c2650", "-o0xF001", "game.bin"}, 1,
+     "ERROR - origin too high\n", kSource4K},
+    {"file too long", {{"game.bin", std::string(65537, '\0')}}, {"-c2650", "game.bin"}, 1,
+     "ERROR - source file length of 64K is greater than 64K address range\n",
+     (kBanner + "Source file length: 65537 bytes\n")},
+    {"missing entry point", {{"game.bin", k4K}}, {"-c2650", "-t", "game.bin"}, 1,
+     "ERROR - need at least one code entry point\n",
+     (kSource4K + "CPU: Signetics 2650\nThreading code...\n")},
+    {"entry point outside the file", {{"game.bin", k4K}}, {"-c2650", "-te0x100", "game.bin"}, 1,
+     "ERROR - need at least one code entry point\n",
+     (kSource4K + "CPU: Signetics 2650\nIgnoring non-ROM code entry point 0100\n"
+                  "Threading code...\n")},
+    {"nine warnings are tolerated", {{"game.bin", k4K}, {"game.sym", Repeat("org 0\n", 9)}},
+     {"-c2650", "-o0x1000", "game"}, 0, Repeat("WARNING - org statement in symbol file ignored\n", 9),
+     kSource4K},
+    {"the tenth warning is fatal", {{"game.bin", k4K}, {"game.sym", Repeat("org 0\n", 10)}},
+     {"-c2650", "-o0x1000", "game"}, 1,
+     Repeat("WARNING - org statement in symbol file ignored\n", 10) +
+         "ERROR - maximum number of warnings exceeded\n",
+     kSource4K},
+    {"cpu line after -c", {{"game.bin", k4K}, {"game.sym", "cpu z80\n"}}, {"-c2650", "game"}, 0,
+     "WARNING - cpu statement in symbol file ignored\n", kSource4K},
+    {"unknown command", {{"game.bin", k4K}, {"game.sym", "code 0xF000\nfrob 1 2\n"}},
+     {"-c2650", "game"}, 1, "ERROR - invalid command \"frob\" in symbol file\n", kSource4K},
+    {"long not implemented", {{"game.bin", k4K}, {"game.sym", "long 0xF000 x\n"}},
+     {"-c2650", "game"}, 1, "ERROR - command \"long\" not yet implemented\n", kSource4K},
+    {"comment not implemented", {{"game.bin", k4K}, {"game.sym", "Comment 0xF000 x\n"}},
+     {"-c2650", "game"}, 1, "ERROR - command \"Comment\" not yet implemented\n",
+     kSource4K},
+    {"unknown CPU in the symbol file", {{"game.bin", k4K}, {"game.sym", "cpu 1802\n"}}, {"game"},
+     1, "ERROR - unknown CPU type \"1802\"\n", kSource4K},
+    {"output would overwrite the input", {{"game.lst", k4K}}, {"-c2650", "game.lst"}, 1,
+     "ERROR - output file \"game.lst\" is the input file\n", kBanner},
+};
+
+TEST(PeltoDriver, MessagesAndExitStatuses) {
+  for (const DriverCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [name, bytes] : c.files) WriteFile(dir / name, bytes);
+    RunResult run = RunProgram(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    if (c.outStart) {
+      EXPECT_EQ(run.out.substr(0, c.outStart->size()), *c.outStart);
+    }
+  }
+}
+
+TEST(PeltoDriver, ListAndVersionEndTheRun) {
+  TempDir dir;
+  RunResult list = RunProgram({"-l"}, dir.path());
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, kBanner + kProcessorList);
+  EXPECT_EQ(list.err, "");
+  // -l acts before a later unknown -c is seen.
+  RunResult listFirst = RunProgram({"-l", "-cFOO"}, dir.path());
+  EXPECT_EQ(listFirst.status, 0);
+  EXPECT_EQ(listFirst.out, kBanner + kProcessorList);
+  RunResult version = RunProgram({"-v"}, dir.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, kBanner);
+}
+
+TEST(PeltoDriver, InputIsNeverOverwritten) {
+  TempDir dir;
+  const std::string input(16, '\xC0');
+  WriteFile(dir / "rom.asm", input);
+  RunResult run = RunProgram({"-a", "-c2650", "rom.asm"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ERROR - output file \"rom.asm\" is the input file\n");
+  EXPECT_EQ(ReadFile(dir / "rom.asm"), input);
+  // A link to the input under the output's name is caught by device and inode.
+  WriteFile(dir / "rom.bin", input);
+  ASSERT_EQ(link((dir / "rom.bin").c_str(), (dir / "rom.lst").c_str()), 0);
+  run = RunProgram({"-c2650", "rom.bin"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "rom.bin"), input);
+}
+
+TEST(PeltoDriver, WriteFailureIsAnError) {
+  TempDir dir;
+  WriteFile(dir / "game.bin", k4K);
+  if (symlink("/dev/full", (dir / "game.lst").c_str()) != 0) GTEST_SKIP() << "no /dev/full";
+  RunResult run = RunProgram({"-c2650", "game.bin"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ERROR - unable to write file \"game.lst\"\n");
+}
+
+TEST(PeltoDriver, ShortReadIsPrematureEnd) {
+  // The file gives fewer bytes than were measured (it shrank in between).
+  ResetPeltoState();
+  char* text = nullptr;
+  size_t size = 0;
+  Pelto.err = open_memstream(&text, &size);
+  char bytes[] = "\xC0\xC0";
+  FILE* input = fmemopen(bytes, 2, "rb");
+  bool ended = false;
+  try {
+    LoadImage(input, 0xF000, 4);
+  } catch (const PeltoExit& exit) {
+    ended = exit.status == 1;
+  }
+  std::fclose(input);
+  std::fclose(Pelto.err);
+  Pelto.err = stderr;
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(std::string(text, size), "ERROR - premature end of file\n");
+  std::free(text);
+}
+
+TEST(PeltoDriver, FileNames) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "dir.old").c_str(), 0755), 0);
+  WriteFile(dir / "dir.old/game.bin", std::string(4, '\xC0'));
+  WriteFile(dir / "dir.old/game.sym", "code 0xFFFC start\n");
+  RunResult run = RunProgram({"-c2650", "dir.old/game"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string listing = ReadFile(dir / "dir.old/game.lst");
+  EXPECT_NE(listing.find("\tFile:\tdir.old/game\n"), std::string::npos);
+  EXPECT_NE(listing.find("start:"), std::string::npos);   // symbol file found beside it
+  // -a writes rom.asm for rom.bin.
+  WriteFile(dir / "rom.bin", std::string(4, '\xC0'));
+  EXPECT_EQ(RunProgram({"-a", "-c2650", "rom.bin"}, dir.path()).status, 0);
+  EXPECT_TRUE(FileExists(dir / "rom.asm"));
+  // -o0xFFFF is no origin: a 4 KB file ends at $FFFF.
+  WriteFile(dir / "big.bin", k4K);
+  EXPECT_EQ(RunProgram({"-a", "-c2650", "-o0xFFFF", "big.bin"}, dir.path()).status, 0);
+  EXPECT_NE(ReadFile(dir / "big.asm").find("\torg\t$F000\n"), std::string::npos);
+}
+
+TEST(PeltoDriver, FindExtension) {
+  EXPECT_EQ(FindExtension("game"), std::string::npos);
+  EXPECT_EQ(FindExtension("game.bin"), 4u);
+  EXPECT_EQ(FindExtension("a.b.c"), 3u);
+  EXPECT_EQ(FindExtension("dir.old/game"), std::string::npos);
+  EXPECT_EQ(FindExtension("dir.old\\game"), std::string::npos);
+  EXPECT_EQ(FindExtension("dir.old/game.rom"), 12u);
+}
+
+// Scans `args` and returns the letters (with values) and the first argument left.
+std::string Scan(std::vector<std::string> args) {
+  args.insert(args.begin(), "pelto");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  OptionScanner scanner;
+  std::string seen;
+  for (int option; (option = GetOption(static_cast<int>(argv.size()), argv.data(), "ac:e:lo:tv",
+                                       scanner)) != -1;) {
+    seen += static_cast<char>(option);
+    if (scanner.value) seen += std::string("=") + scanner.value + " ";
+  }
+  seen += "|";
+  if (scanner.index < static_cast<int>(argv.size())) seen += argv[scanner.index];
+  return seen;
+}
+
+TEST(PeltoDriver, OptionScanner) {
+  EXPECT_EQ(Scan({"-at", "file"}), "at|file");
+  EXPECT_EQ(Scan({"-c6803", "file"}), "c=6803 |file");
+  EXPECT_EQ(Scan({"-c", "6803", "file"}), "c=6803 |file");
+  EXPECT_EQ(Scan({"-tc", "z80", "-e0x10", "file"}), "tc=z80 e=0x10 |file");
+  EXPECT_EQ(Scan({"-ac2650", "file"}), "ac=2650 |file");
+  EXPECT_EQ(Scan({"--", "-a"}), "|-a");
+  EXPECT_EQ(Scan({"file", "-a"}), "|file");        // no permutation
+  EXPECT_EQ(Scan({"-", "-a"}), "|-");
+  EXPECT_EQ(Scan({"-q"}), "?|");
+  EXPECT_EQ(Scan({"-a", "-o"}), "a?|");              // missing value
+  EXPECT_EQ(Scan({"-c", "-a"}), "c=-a |");           // the next argument is the value
+}
+
+TEST(PeltoDriver, Numbers) {
+  struct Case {
+    const char* text;
+    bool valid;
+    int64_t value;
+  };
+  const Case cases[] = {{"100", true, 100},      {"0x1F", true, 31},   {"0X1f", true, 31},
+                        {"010", true, 8},        {"-5", true, -5},     {"+7", true, 7},
+                        {"12abc", true, 12},     {"0x", true, 0},      {"09", true, 0},
+                        {"xyz", false, 0},       {"", false, 0},       {"-", false, 0},
+                        {"0xFFFFFFFFFFFFFFFFFFFF", true, int64_t{1} << 40}};
+  for (const Case& c : cases) {
+    int64_t value = -99;
+    EXPECT_EQ(ParseNumber(c.text, value), c.valid) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
+TEST(PeltoDriver, ProcessorSelection) {
+  ResetPeltoState();
+  EXPECT_EQ(SelectProcessor("2650"), SelectResult::Selected);
+  EXPECT_STREQ(CurrentProcessor().manufacturer, "Signetics");
+  EXPECT_EQ(SelectProcessor("1802"), SelectResult::Unknown);
+  EXPECT_STREQ(CurrentProcessor().name, "2650");   // unchanged
+  // A row whose module is not built yet is refused with a clear message.
+  for (const ProcessorDescriptor& row : ProcessorTable) {
+    if (row.fetch) continue;
+    RunResult run = RunInProcess({std::string("-c") + row.name, "game"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("ERROR - CPU type \"") + row.name + "\" is not supported yet\n");
+    break;
+  }
+}
+
+TEST(PeltoDriver, CtrlCEndsTheRun) {
+  // The handler only sets the flag; the run notices it at its next check.
+  InstallBreakHandlers();
+  std::raise(SIGINT);
+  EXPECT_EQ(BreakRequested, 1);
+  std::signal(SIGINT, SIG_DFL);
+  TempDir dir;
+  WriteFile(dir / "game.bin", k4K);
+  RunResult run = RunInProcess({"-c2650", dir / "game.bin"});
+  BreakRequested = 0;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "\nAbnormal termination\n");
+}
+
+TEST(PeltoDriver, CtrlCOnTheProgram) {
+  // pelto waits in the open of a FIFO; Ctrl+C arrives; the open completes.
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0644), 0);
+  RunResult run = RunProgram({"-c2650", "pipe.bin"}, dir.path(), [&](pid_t pid) {
+    std::string wchan;
+    for (int i = 0; i < 400; ++i) {
+      wchan = ReadFile("/proc/" + std::to_string(pid) + "/wchan");
+      if (wchan.find("fifo") != std::string::npos || wchan.find("partner") != std::string::npos)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int writer = open((dir / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);   // no reader: no wait
+    if (writer >= 0) close(writer);
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "\nAbnormal termination\n");
+}
+
+}  // namespace
