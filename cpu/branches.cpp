@@ -64,10 +64,35 @@ void ZeroBranch() {
   Cpu.OperandLength = 0;
 }
 
-// BXA: absolute branch plus R3 of the selected bank.
+// Target of the three-byte branch at IAR; a direct branch to its own address
+// steps past itself when `escapeSelfBranch` is set.
+void AbsoluteBranch(bool escapeSelfBranch) {
+  const int s = Cpu.IAR;
+  const int h = Read(Cpu.IAR + 1);
+  const int t = (h & 0x7F) * 256 + Read(Cpu.IAR + 2);
+  Cpu.OperandLength = 0;
+  if ((h & 0x80) != 0) {
+    const int h2 = Read(t);
+    Cpu.Page = (h2 >> 5) & 3;
+    Cpu.IAR = ((h2 & 0x7F) * 256 + Read(t + 1)) & 0x7FFF;
+    return;
+  }
+  Cpu.IAR = t;
+  if (Cpu.IAR == s && escapeSelfBranch) {  // branch to itself: step past it
+    LogMessage("ERR:CPU forced out of recusive loop");
+    LogMessage("        by software");
+    Cpu.IAR += 3;
+  }
+  Cpu.IAR &= 0x7FFF;
+  Cpu.Page = (h >> 5) & 3;
+}
+
+// BXA: absolute branch plus R3 of the selected bank. With R3 above 0 a base
+// equal to the branch's own address is no branch to itself: no escape then.
 void IndexedBranch() {
-  BranchAbsolute();
-  Cpu.IAR += Cpu.R[cpu_core::SelectRegister(3)];
+  const int r3 = Cpu.R[cpu_core::SelectRegister(3)];
+  AbsoluteBranch(r3 == 0);
+  Cpu.IAR += r3;
 }
 
 // LPSU, CPSU, PPSU: bits 4-3 always set, Flag output follows, Sense can be set
@@ -146,7 +171,8 @@ void Undefined() {
 void BranchRelative() {
   const int d = Read(Cpu.IAR + 1);
   int t = Cpu.IAR + 2 + DisplacementTable[d];
-  if (t == Cpu.IAR - 2 && Shell.SingleStep == 1) t = Cpu.IAR + 2;  // step out of a polling loop
+  // Step out of a polling loop; an indirect branch's t is its pointer, not its target.
+  if (t == Cpu.IAR - 2 && Shell.SingleStep == 1 && (d & 0x80) == 0) t = Cpu.IAR + 2;
   const int base = (Cpu.Page & 3) * kPage;
   if (t < base) {
     t += kPage;
@@ -162,26 +188,7 @@ void BranchRelative() {
   Cpu.OperandLength = 0;
 }
 
-void BranchAbsolute() {
-  const int s = Cpu.IAR;
-  const int h = Read(Cpu.IAR + 1);
-  const int t = (h & 0x7F) * 256 + Read(Cpu.IAR + 2);
-  Cpu.OperandLength = 0;
-  if ((h & 0x80) != 0) {
-    const int h2 = Read(t);
-    Cpu.Page = (h2 >> 5) & 3;
-    Cpu.IAR = ((h2 & 0x7F) * 256 + Read(t + 1)) & 0x7FFF;
-    return;
-  }
-  Cpu.IAR = t;
-  if (Cpu.IAR == s) {  // branch to itself: step past it
-    LogMessage("ERR:CPU forced out of recusive loop");
-    LogMessage("        by software");
-    Cpu.IAR += 3;
-  }
-  Cpu.IAR &= 0x7FFF;
-  Cpu.Page = (h >> 5) & 3;
-}
+void BranchAbsolute() { AbsoluteBranch(true); }
 
 void cpu_core::ExecuteControl(int op) {
   int& rn = Cpu.R[Cpu.RegIndex];

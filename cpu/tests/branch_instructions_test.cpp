@@ -57,6 +57,11 @@ TEST_F(CpuTest, ConditionalBranches) {
        .cycles = 9},
       {.name = "BDRA R3' with RS=1", .bytes = {0xFF, 0x12, 0x34}, .before = {{PSL, 0x10}, {R3b, 2}},
        .after = {{R3b, 1}, {IAR, 0x1234}}, .cycles = 9},
+      {.name = "single step: BCFR back over one instruction goes on", .bytes = {0x98, 0x7C},
+       .before = {{PSL, 0x80}}, .after = {{IAR, 0x102}}, .cycles = 9, .singleStep = 1},
+      {.name = "single step: indirect BCTR -4 still follows its pointer", .bytes = {0x1B, 0xFC},
+       .after = {{IAR, 0x0300}}, .cycles = 15, .memory = {{0xFE, 0x03}, {0xFF, 0x00}},
+       .singleStep = 1},
   });
 }
 
@@ -111,6 +116,14 @@ TEST_F(CpuTest, PageZeroAndIndexedBranches) {
        .before = {{R3, 0x02}}, .after = {{IAR, 0x8001}}, .cycles = 9},
       {.name = "BSXA", .bytes = {0xBF, 0x10, 0x00}, .before = {{R3, 1}},
        .after = {{IAR, 0x1001}, {PSU, 0x19}, {S1, 0x103}}, .cycles = 9},
+      {.name = "BXA to itself with R3 = 0 escapes", .bytes = {0x9F, 0x01, 0x00},
+       .after = {{IAR, 0x103}}, .cycles = 9,
+       .log = {"ERR:CPU forced out of recusive loop" + kAt0100, "        by software" + kAt0100}},
+      {.name = "BXA based on itself goes to base + R3", .bytes = {0x9F, 0x01, 0x00},
+       .before = {{R3, 3}}, .after = {{IAR, 0x103}}, .cycles = 9},
+      {.name = "BSXA based on itself goes to base + R3'", .bytes = {0xBF, 0x01, 0x00},
+       .before = {{PSL, 0x10}, {R3b, 6}}, .after = {{IAR, 0x106}, {PSU, 0x19}, {S1, 0x103}},
+       .cycles = 9},
   });
 }
 

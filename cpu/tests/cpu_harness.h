@@ -61,6 +61,7 @@ struct CpuCase {
   std::vector<Poke> memory = {};
   std::vector<Poke> memoryAfter = {};
   std::vector<std::string> log = {};
+  int singleStep = 0;  // the debugger's single-step flag during the step
 };
 
 inline std::string Hex(int v) {
@@ -109,7 +110,9 @@ class CpuTest : public ::testing::Test {
       std::vector<uint8_t> memory(ConsoleMemory, ConsoleMemory + console::kMemorySize);
       for (const Poke& p : c.memoryAfter) memory[p.address] = static_cast<uint8_t>(p.value);
 
+      Shell.SingleStep = c.singleStep;
       Step();
+      Shell.SingleStep = 0;
 
       for (int f = 0; f < kFieldCount; ++f) {
         if (FieldRef(f) != expected[f])
