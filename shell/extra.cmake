@@ -12,13 +12,29 @@ add_executable(morva ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_link_libraries(morva PRIVATE morva_shell platform_sdl platform_gtk)
 set_target_properties(morva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
-# Files carried inside the program ("buttons.png", "thumbs.png", "roms/...",
-# "morva commands.txt"), named by their path below assets/morva.
+# Files carried inside the program ("buttons.png", "thumbs.png", "panelfont.bin",
+# "roms/...", "morva commands.txt"), named by their path below assets/morva.
+# They live in the shell library, so its tests find them too; the library
+# registers them explicitly, which keeps them linked in.
 file(GLOB_RECURSE morva_embedded_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/morva/*)
 if(morva_embedded_files AND COMMAND suite_embed)
-  suite_embed(morva morva_files BASE ${PROJECT_SOURCE_DIR}/assets/morva
+  suite_embed(morva_shell morva_files BASE ${PROJECT_SOURCE_DIR}/assets/morva
               FILES ${morva_embedded_files})
 endif()
+
+# The committed assets match what assets/morva_src/make_assets.py makes.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME library_assets_up_to_date
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/assets/morva_src/make_assets.py --check)
+endif()
+
+# The real program under Xvfb: starts on the library grid, a click on a
+# title card (xdotool) starts that entry. Skipped without Xvfb or xdotool.
+add_test(NAME library_morva_click
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/library_morva_click.sh $<TARGET_FILE:morva>
+                 ${PROJECT_SOURCE_DIR}/assets/morva/roms)
+set_tests_properties(library_morva_click PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 
 # The real program under SDL's offscreen video and dummy audio drivers: runs a
 # small ROM, is stopped by SIGTERM, and must leave bin/savestate.sna and

@@ -62,12 +62,13 @@ void WriteKeypad(int base, int player, bool fire) {
   ConsoleMemory[base + 3] = KeypadRegister(player, 16, 17, 18, 19);
 }
 
+// Held keys set their flags; flags already set stay set.
 void ReadKeys(DirectionSet& set, int player) {
-  set.left = SlotHeld(player, kSlotLeft);
-  set.right = SlotHeld(player, kSlotRight);
-  set.up = SlotHeld(player, kSlotUp);
-  set.down = SlotHeld(player, kSlotDown);
-  set.fire = SlotHeld(player, kSlotExtra1);
+  set.left = set.left || SlotHeld(player, kSlotLeft);
+  set.right = set.right || SlotHeld(player, kSlotRight);
+  set.up = set.up || SlotHeld(player, kSlotUp);
+  set.down = set.down || SlotHeld(player, kSlotDown);
+  set.fire = set.fire || SlotHeld(player, kSlotExtra1);
 }
 
 // Towards-$FE wins when both flags are set.
@@ -162,15 +163,16 @@ void ConsoleInputStep() {
     RecordingHookLoadPlayback();
     Shell.Playback = 1;
   }
+  int requested = 0;
+  if (Shell.Playback == 1 && !Shell.Paused) {
+    const RecordedInput entry = RecordingHookNextEntry();
+    ApplyDirectionByte(entry.Direction, set1, set2);
+    set1.fire = entry.Buttons & 0x01;
+    set2.fire = entry.Buttons & 0x02;
+    requested = RecordedToConsoleButtons(entry.Buttons);
+  }
+  // Tested after the step: a playback that ended in it leaves this frame to the keys.
   if (Shell.Playback != 0) {
-    int requested = 0;
-    if (Shell.Playback == 1 && !Shell.Paused) {
-      const RecordedInput entry = RecordingHookNextEntry();
-      ApplyDirectionByte(entry.Direction, set1, set2);
-      set1.fire = entry.Buttons & 0x01;
-      set2.fire = entry.Buttons & 0x02;
-      requested = RecordedToConsoleButtons(entry.Buttons);
-    }
     ConsoleMemory[console::kConsoleButtons] = static_cast<uint8_t>(requested);
   } else {
     ReadKeys(set1, kPlayerB);
@@ -234,10 +236,3 @@ void ConsoleInputStep() {
                                               ConsoleButtonsToRecorded(buttons));
   if (Shell.Recording == 1 && !Shell.Paused) RecordingHookAppendEntry(in.LastFrame);
 }
-
-// Recorder hooks: replaced when the input recorder is built.
-void RecordingHookLoadPlayback() {}
-
-RecordedInput RecordingHookNextEntry() { return RecordedInput{}; }
-
-void RecordingHookAppendEntry(RecordedInput input) { (void)input; }

@@ -64,7 +64,7 @@ int ControllersSwapped();
 // Writes the frame's input registers (end of scanline 200).
 void ConsoleInputStep();
 
-// Hooks into the input recorder. Until the recorder is built they do nothing.
+// Hooks into the input recorder (defined with it).
 // Loads the recording chosen for playback (`Playback` is 2 when called).
 void RecordingHookLoadPlayback();
 // Steps the playback one frame and gives the input in force.

@@ -58,6 +58,7 @@ bool StartUp(const std::vector<std::string>& args) {
 
   // 1. Tables and buffers (console memory and the processor and assembler tables are static).
   FillPanelFont();
+  ResetToolbarState();
   Shell.DisplayMode = 0;
 
   // 2. The state saved at the last exit.

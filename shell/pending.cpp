@@ -20,29 +20,3 @@ void UpdateSound() {}
 void FillDefaultKeyMap() {}
 void CountJoysticks() {}
 #endif
-
-void DrawMenuStrip() {}
-void DrawToolbar() {}
-void ToolbarStep(int, int, int) {}
-void TextEditStep(int, int) {}
-void HotkeysStep() {}
-void FpsCounterStep(bool) {}
-void BlinkRedrawStep(bool) {}
-
-void FillPanelFont() {}
-void PlaceLogPanel(int) {}
-void DrawDebuggerPanels() {}
-void DrawLogPanel() {}
-
-void RegisterRomLibrary() {}
-float LibraryFadeFactor() { return 0.0f; }
-void LibraryViewStep(int, int) {}
-void LoadLibraryRom(int) {}
-
-void StartPlaybackOf(const std::string&) {}
-void ClearPlaybackCountdown() {}
-
-void DrawSpriteEditor() {}
-void SaveSprites() {}
-void LoadSprites(const std::string&) {}
-void ImportSpriteText(const std::string&) {}

@@ -35,33 +35,8 @@ void FillDefaultKeyMap();
 void CountJoysticks();
 #endif
 
-// Toolbar, menu strip, text-edit mode, hotkeys and the FPS counter.
-void DrawMenuStrip();
-void DrawToolbar();
-void ToolbarStep(int mouse_x, int mouse_y, int left_presses);
-void TextEditStep(int mouse_x, int mouse_y);
-void HotkeysStep();
-void FpsCounterStep(bool drawn);
-void BlinkRedrawStep(bool blink_on);
-
-// Debugger panels and the log panel.
-void FillPanelFont();
-void PlaceLogPanel(int top);
-void DrawDebuggerPanels();
-void DrawLogPanel();
-
-// ROM library: registration, the view, starting an entry.
-void RegisterRomLibrary();
-float LibraryFadeFactor();   // the view's horizontal fade, 0.0-1.0
-void LibraryViewStep(int mouse_x, int mouse_y);
-void LoadLibraryRom(int index);
-
-// Input recording and playback.
-void StartPlaybackOf(const std::string& path);
-void ClearPlaybackCountdown();
-
-// Sprite files and the sprite editor panel.
-void DrawSpriteEditor();
-void SaveSprites();
-void LoadSprites(const std::string& path);
-void ImportSpriteText(const std::string& path);
+#include "shell/recording.h"
+#include "shell/sprite_editor.h"
+#include "shell/library.h"
+#include "shell/panels.h"
+#include "shell/toolbar.h"

@@ -224,8 +224,9 @@ void RunLine(int line, bool drawn) {
   lc.inBand = L >= n && L < n + kBandLines;
 
   StepBudget = L < n ? 7.0f : (L < n + 232 ? 2.23f : 4.55f);
-  // Skipped passes leave the offsets of the last drawn pass for the collision test.
-  if (drawn && pl >= 0 && pl < kPalLines) HOffsetTable[pl] = 0;
+  // The table is by band line, like the collision record it goes with. Skipped
+  // passes leave the offsets of the last drawn pass for the collision test.
+  if (drawn && pl >= 0 && pl < kPalLines) HOffsetTable[rel] = 0;
   if (L == 0) Steps(kExtraSteps);
 
   if (lc.inBand) {

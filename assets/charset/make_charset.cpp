@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     ++number;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.empty()) continue;
-    if (row == kRows && text[0] == '#') continue;   // comments sit between glyphs
+    if (text.rfind("# ", 0) == 0 || text == "#") continue;   // "# ..." comment; no pixel row starts so
     if (text.rfind("glyph ", 0) == 0) {
       if (row != kRows) return Fail(source, number, "glyph has fewer than 8 rows");
       std::istringstream words(text.substr(6));

@@ -7,7 +7,9 @@
 
 #include "cpu/cpu.h"
 #include "platform/fake/backends.h"
+#include "shell/files.h"
 #include "shell/input.h"
+#include "shell/recording.h"
 #include "shell/state.h"
 
 namespace {
@@ -24,9 +26,13 @@ class InputTest : public ::testing::Test {
     fakes.input.joysticks.clear();
     ResetShellState();
     ResetInputState();
+    ResetRecorderState();  // no recording left named by an earlier test
     FillDefaultKeyMap();
     std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
   }
+  // The fakes die with the fixture: leave no backend pointing at them.
+  void TearDown() override { platform::Use({}); }
+
 
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) ConsoleInputStep();
@@ -338,6 +344,21 @@ TEST_F(InputTest, PlaybackReplacesKeysButNotJoystick) {
   Step();
   EXPECT_EQ(Mem(0x19FF), 0xFE);
   EXPECT_EQ(Mem(0x1908), 0);
+}
+
+// A recording that cannot be played ends in its first frame: that same frame
+// takes the keys, and $1908 keeps the console buttons held.
+TEST_F(InputTest, PlaybackEndedInItsFrameLeavesTheKeysToIt) {
+  LoadFile("/nonexistent/broken.rec");
+  ASSERT_EQ(Shell.Playback, 2);
+  ConsoleMemory[0x19F9] = kXMode;
+  fakes.input.Press('J');
+  fakes.input.Press(vk::F1 + 1);
+  Step();
+  EXPECT_EQ(Shell.Playback, 0);
+  EXPECT_EQ(Mem(0x19FE), 0x00);
+  EXPECT_EQ(Mem(0x1908), 2);
+  EXPECT_EQ(ConsoleInput.LastFrame.Direction, 0x10);
 }
 
 TEST_F(InputTest, RecordedLayoutOfOneFrame) {

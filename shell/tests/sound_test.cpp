@@ -27,6 +27,9 @@ class SoundTest : public ::testing::Test {
     Shell.LibraryShown = 0;
     std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
   }
+  // The fakes die with the fixture: leave no backend pointing at them.
+  void TearDown() override { platform::Use({}); }
+
 
   // Bits the video chip owns are set too: the sound must ignore them.
   static void Registers(int pitch, int volume, int tone, int noise) {

@@ -132,6 +132,25 @@ TEST_F(SpritesTest, SkippedPassKeepsTheHorizontalOffsetOfTheLastDrawnPass) {
   EXPECT_EQ(CharacterCollisions(), 0xFF);
 }
 
+// The offset a line was drawn with stays recorded for the collision test
+// however high the band starts, in every display mode.
+TEST_F(SpritesTest, HorizontalOffsetKeptForTheBandLineWhereverTheBandStarts) {
+  struct Case { int mode, width, height, band; };
+  for (const Case c : {Case{0, 144, 232, 32}, Case{0, 144, 232, 4}, Case{0, 144, 232, 0},
+                       Case{1, 160, 248, 0}, Case{2, 306, 271, 0}}) {
+    Shell.DisplayMode = c.mode;
+    UsePicture(c.width, c.height);
+    SetBandStart(c.band);
+    Poke(0x18FE, 3 << 5);   // cells 3 pixels to the right
+    PutCode(2, 4, 3);       // full block on band lines 16-23
+    Pattern(0, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80});
+    Place(0, 83, 256 - c.band - 16);   // collision column 40: in the block only with the offset
+    Frame();
+    EXPECT_EQ(CharacterCollisions(), 0xFE) << "mode " << c.mode << " band " << c.band;
+    for (int rel = 16; rel < 24; ++rel) EXPECT_EQ(HOffsetTable[rel], 3) << rel;
+  }
+}
+
 TEST_F(SpritesTest, PairCollisionRegisterForTouchingAndApartSprites) {
   struct Case {
     const char* name;
@@ -186,6 +205,36 @@ TEST_F(SpritesTest, FrozenCollisionsLeaveTheRegisters) {
   Frame();
   EXPECT_EQ(CharacterCollisions(), 0xFC);
   EXPECT_EQ(PairCollisions(), 0xFE);
+}
+
+// Skipped passes and text-edit mode draw no sprite, trail or collision pixel,
+// but both registers are still worked out (in text-edit mode with the band
+// fixed at line 17).
+TEST_F(SpritesTest, NoSpritePixelsOnSkippedPassesOrInTextEditMode) {
+  PutCode(2, 4, 3);
+  Pattern(0, {0xFF});
+  Pattern(1, {0xFF});
+  Shell.CharacterCollisionTest = 1;
+  Shell.SpriteCollisionTest = 1;
+  struct Case { const char* name; bool drawn; int textEdit, band; };
+  for (const Case c : {Case{"skipped pass", false, 0, kBand}, Case{"text-edit mode", true, 1, 17}}) {
+    Shell.TextEditMode = c.textEdit;
+    Place(0, SpriteXForColumn(4), 256 - c.band - 16);
+    Place(1, SpriteXForColumn(4), 256 - c.band - 16);
+    Frame();
+    RunFrameLines(c.drawn);
+    Fill(3);
+    DrawSpritesAndCollisions(c.drawn);
+    EXPECT_EQ(BandStart, c.band) << c.name;
+    EXPECT_EQ(CharacterCollisions(), 0xFC) << c.name;
+    EXPECT_EQ(PairCollisions(), 0xFE) << c.name;
+    for (int y = 0; y < 232; ++y)
+      for (int x = 0; x < 144; ++x) ASSERT_EQ(At(x, y), Palette[3]) << c.name << " " << x << "," << y;
+  }
+  Shell.TextEditMode = 0;
+  Shell.FixedBandStart = 1;   // the debugger's fixed offset
+  BeginFrameLines();
+  EXPECT_EQ(BandStart, 17);
 }
 
 TEST_F(SpritesTest, TrailShowsWhereASpriteJumpedFrom) {

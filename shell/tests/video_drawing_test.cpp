@@ -259,5 +259,26 @@ TEST_F(VideoDrawingTest, MarginsFollowAChangedBackgroundInEveryDisplayMode) {
   }
 }
 
+// A cell background other than the last one drawn marks its first clear
+// pixel black, once the cells start far enough right.
+TEST_F(VideoDrawingTest, NewCellBackgroundMarksItsFirstPixelBlack) {
+  struct Case { int h, colour; };
+  for (const Case c : {Case{0, 5}, Case{3, 6}}) {
+    Poke(0x18FE, c.h << 5);
+    Poke(0x19F9, 0x87);
+    TwoFrames();
+    Fill(7);
+    BeginFrameLines();
+    for (int line = 0; line < 100; ++line) RunLine(line, true);
+    Poke(0x19F9, 0x80 | c.colour);   // from line 100 (picture line 92)
+    for (int line = 100; line <= Video.LastLine; ++line) RunLine(line, true);
+    for (int x = 0; x < 144; ++x) {
+      const bool black = c.h == 3 && x == c.h + 8;
+      EXPECT_EQ(At(x, 92), Palette[black ? 7 : c.colour]) << "h " << c.h << " x " << x;
+      EXPECT_EQ(At(x, 93), Palette[c.colour]) << "h " << c.h << " x " << x;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace video_test
