@@ -1,0 +1,139 @@
+// Bookmarks of CDraventDoc: the 64-entry table, its movement with inserted
+// and deleted bytes, and the 1801-byte ".bmf" file kept in the bookmark
+// folder. The reader takes a file only when it is complete and carries the
+// magic; anything else leaves the table as it was.
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "binary_editor/dravent_app.h"
+#include "binary_editor/dravent_doc.h"
+
+namespace dravent {
+
+namespace {
+
+const char kMagic[9] = {'B', 'O', 'O', 'K', 'M', 'A', 'R', 'K', 0};
+constexpr int kRecordSize = 28;
+constexpr int kRecordNameSize = 16;
+constexpr size_t kMaxNameLength = 15;
+
+bool IsAlnum(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+bool CDraventDoc::HasFreeBookmark() const {
+  for (const auto& entry : m_bookmarks)
+    if (!entry.Used()) return true;
+  return false;
+}
+
+void CDraventDoc::MoveBookmarksForInsert(int offset, int count) {
+  for (auto& entry : m_bookmarks)
+    if (entry.Used() && entry.moveable && entry.offset >= offset) entry.offset += count;
+}
+
+void CDraventDoc::MoveBookmarksForDelete(int offset, int count) {
+  for (auto& entry : m_bookmarks) {
+    if (!entry.Used() || !entry.moveable || entry.offset < offset) continue;
+    if (entry.offset - offset < count) entry.name[0] = 0;
+    else entry.offset -= count;
+  }
+}
+
+std::string CDraventDoc::GetBookmarkFileName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) name.erase(dot, 1);
+  unsigned sum = 0;
+  std::string key;
+  for (unsigned char c : name) {
+    sum += c;
+    if (IsAlnum(c)) key += static_cast<char>(c);
+  }
+  if (key.empty()) key = std::to_string(static_cast<int>(sum));
+  const size_t length = key.size();
+  if (length > 8) {
+    unsigned head = 0;
+    for (size_t i = 0; i < length - 8; ++i) head += static_cast<unsigned char>(key[i]);
+    key[length - 8] = '~';
+    key[length - 7] = static_cast<char>('a' + (head & 15));
+  }
+  return WithTrailingSlash(AppState().settings.bookmarkFolder) + key + ".bmf";
+}
+
+bool CDraventDoc::WriteBookmarkFile(const std::string& documentPath) {
+  uint8_t image[kBookmarkFileSize] = {};
+  std::memcpy(image, kMagic, sizeof kMagic);
+  for (int k = 0; k < kBookmarkCount; ++k) {
+    uint8_t* record = image + 9 + kRecordSize * k;
+    const BookmarkEntry& entry = m_bookmarks[k];
+    size_t length = strnlen(entry.name, sizeof entry.name);
+    std::memcpy(record, entry.name, std::min(length, kMaxNameLength));
+    for (int i = 0; i < 4; ++i) {
+      record[16 + i] = static_cast<uint8_t>(static_cast<uint32_t>(entry.offset) >> (8 * i));
+      record[20 + i] = static_cast<uint8_t>(static_cast<uint32_t>(entry.moveable) >> (8 * i));
+    }
+  }
+  const std::string path = GetBookmarkFileName(documentPath);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) ShowMessage(62150, 62063, kMbIconExclamation);
+    else if (errno == ENOSPC) ShowMessage(62070, 62067, kMbIconStop);
+    else ShowMessage(62151, 62067, kMbIconStop);
+    return false;
+  }
+  size_t done = 0;
+  while (done < sizeof image) {
+    ssize_t n = write(fd, image + done, sizeof image - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 || done != sizeof image) {
+    ShowMessage(62071, 62067, kMbIconStop);
+    return false;
+  }
+  return true;
+}
+
+void CDraventDoc::ReadBookmarkFile(const std::string& documentPath) {
+  const std::string path = GetBookmarkFileName(documentPath);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  uint8_t image[kBookmarkFileSize];
+  size_t got = 0;
+  while (got < sizeof image) {
+    ssize_t n = read(fd, image + got, sizeof image - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (got != sizeof image || std::memcmp(image, kMagic, sizeof kMagic) != 0) return;
+  for (int k = 0; k < kBookmarkCount; ++k) {
+    const uint8_t* record = image + 9 + kRecordSize * k;
+    BookmarkEntry entry;
+    size_t length = strnlen(reinterpret_cast<const char*>(record), kRecordNameSize);
+    std::memcpy(entry.name, record, std::min(length, kMaxNameLength));
+    uint32_t offset = 0, moveable = 0;
+    for (int i = 0; i < 4; ++i) {
+      offset |= static_cast<uint32_t>(record[16 + i]) << (8 * i);
+      moveable |= static_cast<uint32_t>(record[20 + i]) << (8 * i);
+    }
+    entry.offset = static_cast<int>(offset);
+    entry.moveable = static_cast<int>(moveable);
+    // A negative offset names no byte of any document: the entry stays free.
+    if (entry.offset < 0) entry = BookmarkEntry{};
+    m_bookmarks[k] = entry;
+  }
+}
+
+}  // namespace dravent

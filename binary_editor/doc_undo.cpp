@@ -1,0 +1,209 @@
+// Undo history of CDraventDoc: one flat buffer of capacity + 2 bytes holding
+// a chain of records [distance back][size][type][offset][data], newest last.
+// Appending is a copy; when a record does not fit, the oldest records are
+// dropped by one shift of the buffer; a change too large to record clears the
+// history. Only the newest record is applied, without recording.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "binary_editor/dravent_app.h"
+#include "binary_editor/dravent_doc.h"
+
+namespace dravent {
+
+namespace {
+
+int32_t Get32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void Put32(uint8_t* p, int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+void CDraventDoc::ClearUndoHistory() {
+  std::fill(m_undoBuffer.begin(), m_undoBuffer.end(), 0);
+  m_lastUndo = -1;
+}
+
+void CDraventDoc::OnUndoOverflow() {
+  if (AppState().settings.undoNotification)
+    ShowMessage(62037, 62068, kMbIconExclamation);
+  else
+    MessageBeep();
+  ClearUndoHistory();
+}
+
+int CDraventDoc::AddUndoRecord(const uint8_t* payload, int length) {
+  if (m_undoBuffer.empty() || payload == nullptr || length <= 0) return 0;
+  const int capacity = m_undoCapacity;
+  uint8_t* buffer = m_undoBuffer.data();
+  if (length >= capacity - 8) {
+    OnUndoOverflow();
+    return 1;
+  }
+  const int a = length + 8;
+  int last = m_lastUndo;
+  int b = 8;
+  if (last < 0) last = -8;
+  else b = Get32(buffer + last + 4);
+
+  if (last + b + a >= capacity) {
+    // Drop the oldest records, never the newest, until the new one fits.
+    int skipped = 0;
+    if (last > 0) {
+      do {
+        int size = Get32(buffer + skipped + 4);
+        if (size <= 0) break;
+        skipped += size;
+      } while (capacity - (last + b - skipped) < a && skipped < last);
+    }
+    if (capacity - (last + b - skipped) < a) {
+      OnUndoOverflow();
+      return 1;
+    }
+    std::memmove(buffer, buffer + skipped, static_cast<size_t>(capacity - skipped + 1));
+    last -= skipped;
+  }
+  uint8_t* record = buffer + last + b;
+  Put32(record, b);
+  Put32(record + 4, a);
+  std::memcpy(record + 8, payload, static_cast<size_t>(length));
+  m_lastUndo = last + b;
+  return 0;
+}
+
+int CDraventDoc::GetUndoCount() const {
+  if (m_undoBuffer.empty() || m_lastUndo < 0) return 0;
+  int count = 0;
+  for (int offset = 0; offset <= m_lastUndo;) {
+    int size = Get32(m_undoBuffer.data() + offset + 4);
+    ++count;
+    if (size <= 0) break;
+    offset += size;
+  }
+  return count;
+}
+
+std::string CDraventDoc::GetUndoText() const {
+  if (!CanUndo()) return LoadDraventString(62038);
+  const uint8_t* record = m_undoBuffer.data() + m_lastUndo;
+  const int type = record[8] & 0x7F;
+  if (type < kUndoDeleteN || type > kUndoInsert1) return LoadDraventString(62038);
+  const int offset = Get32(record + 9);
+  const bool hasCount = type == kUndoDeleteN || type == kUndoOverwriteN || type == kUndoInsertN;
+  const int count = hasCount ? Get32(record + 13) : 0;
+  char offsetText[24], countText[24];
+  if (AppState().settings.cursorPosIndicator == 2) {
+    std::snprintf(offsetText, sizeof offsetText, "%i", offset);
+    std::snprintf(countText, sizeof countText, "%i", count);
+  } else {
+    std::snprintf(offsetText, sizeof offsetText, "0x%08X", static_cast<unsigned>(offset));
+    std::snprintf(countText, sizeof countText, "0x%X", static_cast<unsigned>(count));
+  }
+  std::string change = FormatMessageText(LoadDraventString(62039 + type), offsetText, countText);
+  return FormatMessageText(LoadDraventString(62039), change);
+}
+
+int CDraventDoc::UndoLastRecord(int* caretOffset) {
+  if (caretOffset) *caretOffset = -1;
+  if (!CanUndo()) return 0;
+  ClearSelection();
+  const uint8_t* record = m_undoBuffer.data() + m_lastUndo;
+  const int size = Get32(record + 4);
+  const int distance = Get32(record);
+  if (size < 13 || m_lastUndo + size > m_undoCapacity) {
+    ClearUndoHistory();
+    return 0;
+  }
+  // Copy the record out: a failing byte operation clears the buffer.
+  std::vector<uint8_t> data(record + 8, record + size);
+  m_lastUndo -= distance > 0 ? distance : m_lastUndo + 1;
+
+  const int type = data[0];
+  const int offset = Get32(&data[1]);
+  const int payload = static_cast<int>(data.size());
+  auto countAt = [&](int at) { return at + 4 <= payload ? Get32(&data[at]) : -1; };
+  int caret = -1;
+  int failed = 0;
+  switch (type) {
+    case kUndoDeleteN: {
+      int count = countAt(5);
+      if (count < 0 || 9 + count > payload) break;
+      failed = count ? WriteBytes(offset, &data[9], count, 1, 0, kOpCopy) : 0;
+      caret = offset + count;
+      break;
+    }
+    case kUndoDelete1: {
+      int count = 1;
+      failed = WriteBytes(offset, &data[5], count, 1, 0, kOpCopy);
+      caret = offset + 1;
+      break;
+    }
+    case kUndoOverwriteN: {
+      int count = countAt(5);
+      if (count <= 0 || 9 + count > payload) break;
+      failed = WriteBytes(offset, &data[9], count, 0, 0, kOpCopy);
+      caret = offset;
+      break;
+    }
+    case kUndoOverwrite1: {
+      int count = 1;
+      failed = WriteBytes(offset, &data[5], count, 0, 0, kOpCopy);
+      caret = offset;
+      break;
+    }
+    case kUndoInsertN:
+      failed = DeleteBytes(offset, countAt(5), 0);
+      caret = offset;
+      break;
+    case kUndoInsert1:
+      failed = DeleteBytes(offset, 1, 0);
+      caret = offset;
+      break;
+    case kUndoOverwriteN | kUndoPastEnd: {
+      int count = countAt(5);
+      if (count <= 0 || 13 + count > payload) break;
+      int oldSize = Get32(&data[9 + count]);
+      failed = WriteBytes(offset, &data[9], count, 0, 0, kOpCopy) || TruncateFile(oldSize);
+      caret = std::min(offset, oldSize);
+      break;
+    }
+    case kUndoOverwrite1 | kUndoPastEnd: {
+      if (payload < 10) break;
+      int count = 1;
+      int oldSize = Get32(&data[6]);
+      failed = WriteBytes(offset, &data[5], count, 0, 0, kOpCopy) || TruncateFile(oldSize);
+      caret = oldSize;
+      break;
+    }
+    case kUndoInsertN | kUndoPastEnd: {
+      if (payload < 13) break;
+      int oldSize = Get32(&data[9]);
+      failed = DeleteBytes(offset, countAt(5), 0) || TruncateFile(oldSize);
+      caret = std::min(offset, oldSize);
+      break;
+    }
+    case kUndoInsert1 | kUndoPastEnd:
+      failed = TruncateFile(offset);
+      caret = offset;
+      break;
+    default:
+      break;
+  }
+  if (failed) {
+    ClearUndoHistory();
+    ShowMessage(61450, 62067, kMbIconStop);
+    return 1;
+  }
+  if (caretOffset) *caretOffset = caret;
+  return 0;
+}
+
+}  // namespace dravent

@@ -1,0 +1,128 @@
+// CDraventDoc: one open binary file. Its bytes are never held in memory: the
+// document keeps a hidden working file (created exclusively, unlinked at once
+// so it disappears when closed) and every read, write, insertion and deletion
+// goes straight to it; Save copies it over the user's file. The document also
+// owns the byte-budget undo history, the 64-entry bookmark table and the
+// selection. Byte operations return 0 on success and 1 on failure; after every
+// successful one the size field equals the working file's length.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dravent {
+
+constexpr int kBookmarkCount = 64;
+constexpr int kBookmarkNameSize = 20;
+constexpr int kBookmarkFileSize = 1801;
+
+struct BookmarkEntry {
+  char name[kBookmarkNameSize] = {};  // empty = free entry
+  int offset = 0;
+  int moveable = 0;  // non-zero: moves with inserted and deleted bytes
+  bool Used() const { return name[0] != 0; }
+};
+
+// Undo record types; kPastEnd is added when a change reached past the old end.
+enum UndoType : uint8_t {
+  kUndoDeleteN = 1,
+  kUndoDelete1 = 2,
+  kUndoOverwriteN = 3,
+  kUndoOverwrite1 = 4,
+  kUndoInsertN = 5,
+  kUndoInsert1 = 6,
+  kUndoPastEnd = 0x80,
+};
+
+// Byte combinations of an overwrite.
+enum WriteOperation { kOpCopy = 0, kOpAnd = 1, kOpOr = 2, kOpXor = 3, kOpNot = 4, kOpNand = 5 };
+
+class CDraventDoc {
+ public:
+  CDraventDoc();
+  ~CDraventDoc();
+  CDraventDoc(const CDraventDoc&) = delete;
+  CDraventDoc& operator=(const CDraventDoc&) = delete;
+
+  bool OnNewDocument();
+  bool OnOpenDocument(const std::string& path);
+  bool OnSaveDocument(const std::string& path);
+  void OnCloseDocument();
+
+  bool IsModified() const { return m_modified; }
+  void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+  int IsReadOnly() const { return m_readOnly; }
+  const std::string& GetPathName() const { return m_documentPath; }
+  const std::string& GetWorkingFilePath() const { return m_workingPath; }
+  int GetSize() const { return m_size; }
+  const struct stat& GetFileInformation() const { return m_fileInfo; }
+
+  // Selection: bytes from the lower to (excluding) the higher end; -1 = none.
+  int m_selAnchor = -1;
+  int m_selEnd = -1;
+  bool HasSelection() const;
+  int SelectionStart() const;
+  int SelectionLength() const;
+  void ClearSelection() { m_selAnchor = m_selEnd = -1; }
+
+  // Byte operations.
+  int ReadByte(int offset);
+  // Reads up to count bytes at offset; got receives how many (fewer at the end).
+  int ReadBytes(int offset, uint8_t* out, int count, int& got);
+  int WriteBytes(int offset, uint8_t* data, int& count, int insert, int recordUndo, int operation);
+  int ExpandFile(int offset, uint8_t fill, int count);
+  int DeleteBytes(int offset, int count, int recordUndo);
+  int TruncateFile(int offset);
+  int InsertFile(const std::string& path, int offset);
+
+  // Undo history.
+  int AddUndoRecord(const uint8_t* payload, int length);
+  // caretOffset, when given, receives where the caret lands (-1: unchanged).
+  int UndoLastRecord(int* caretOffset = nullptr);
+  void ClearUndoHistory();
+  void OnUndoOverflow();
+  int GetUndoCount() const;
+  std::string GetUndoText() const;
+  bool CanUndo() const { return !m_undoBuffer.empty() && m_lastUndo >= 0; }
+  int GetUndoCapacity() const { return m_undoCapacity; }
+
+  // Bookmarks.
+  BookmarkEntry m_bookmarks[kBookmarkCount];
+  static std::string GetBookmarkFileName(const std::string& path);
+  bool WriteBookmarkFile(const std::string& documentPath);
+  void ReadBookmarkFile(const std::string& documentPath);
+  bool HasFreeBookmark() const;
+  // Called after deletions so the bookmark list on screen can be refilled.
+  std::function<void()> onBookmarksChanged;
+
+ private:
+  void ResetDocument();
+  bool CreateUndoBuffer();
+  bool CreateWorkingFile(int& error);
+  void CloseWorkingFile();
+  bool QuerySize(int& size) const;
+  bool WriteZeros(int offset, int count);
+  bool MoveBlock(int from, int to, int count, bool lastChunkFirst);
+  void MoveBookmarksForInsert(int offset, int count);
+  void MoveBookmarksForDelete(int offset, int count);
+  bool UndoRecordFits(long long payloadLength) const;
+  int CopyToTarget(const std::string& path, int& error);
+
+  std::string m_workingPath;
+  int m_fd = -1;
+  int m_readOnly = 0;
+  std::string m_documentPath;
+  int m_size = 0;
+  bool m_modified = false;
+  std::vector<uint8_t> m_undoBuffer;  // capacity + 2 bytes; empty = no history kept
+  int m_lastUndo = -1;
+  int m_undoCapacity = 0;
+  struct stat m_fileInfo {};
+  std::vector<uint8_t> m_io;  // the chunk buffer of copies and moves
+};
+
+}  // namespace dravent

@@ -1,0 +1,70 @@
+// The `definition` byte pattern and the find/replace engine behind the
+// Find/Replace dialog. A definition is values plus a mask (255 defined, 0 any
+// byte). The engine keeps what the dialog shows (texts, direction, the
+// "Start from top" and Optimize boxes) and works on a CDraventDoc: it selects
+// each match, replaces the selected one through the byte operations (with
+// undo) and reports the caret offset it chose.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dravent {
+
+class CDraventDoc;
+
+constexpr int kMaxDefinitionBytes = 127;
+
+// Results of FindNext, ReplaceCurrent and ReplaceAll.
+constexpr int kFound = 0;
+constexpr int kNotFound = -1;
+constexpr int kReadError = -2;
+constexpr int kUndefinedReplacement = -10;
+constexpr int kDefinitionRefused = -20;
+
+// Parses a definition; the byte count, or -1 after the refusal was shown.
+int ParseDefinition(const std::string& text, std::vector<uint8_t>& values,
+                    std::vector<uint8_t>& mask);
+// The definition text of up to count document bytes from offset (at most 127 characters).
+std::string FormatDefinition(CDraventDoc& doc, int offset, int count);
+// Offset of the first match from start in the direction (1 down, -1 up);
+// -1 none, -2 read error.
+int SearchPattern(CDraventDoc& doc, int start, const uint8_t* values, const uint8_t* mask, int n,
+                  int direction);
+
+class PatternSearch {
+ public:
+  explicit PatternSearch(CDraventDoc& doc) : m_doc(doc) {}
+
+  // Opening: takes the caret offset, the remembered Optimize box and
+  // direction, and fills the Find text from the selection or the history.
+  void Begin(int caretOffset);
+  // Closing: remembers the Optimize box and the direction.
+  void End();
+
+  int FindNext();
+  int ReplaceCurrent(int& replacements);
+  // Replaces every match from the search position on and shows the summary.
+  int ReplaceAll(int* replacements = nullptr);
+
+  void AddFindHistory(const std::string& text);
+  void AddReplaceHistory(const std::string& text);
+
+  // What the dialog's fields hold. Typing sets the matching "edited" flag.
+  std::string m_findText;
+  std::string m_replaceText;
+  bool m_findEdited = false;
+  bool m_replaceEdited = false;
+  bool m_up = false;
+  bool m_startFromTop = false;
+  bool m_optimize = false;
+
+  int m_searchPosition = 0;
+  int m_caretOffset = -1;  // where the caret was last put; -1 = not moved
+
+ private:
+  CDraventDoc& m_doc;
+};
+
+}  // namespace dravent
