@@ -14,37 +14,9 @@
 namespace {
 
 using namespace m68_test;
-using pelto_test::ReadFile;
-using pelto_test::TempDir;
 
 const std::string kData = std::string(TEST_DATA_DIR) + "/6502";
 constexpr uint32_t kOrigin = 0xFC00;
-
-// Mnemonics of the instruction lines of pelto's assembler source.
-std::set<std::string> MnemonicsOf(const std::string& source) {
-  std::set<std::string> mnemonics;
-  std::istringstream lines(source);
-  std::string line;
-  while (std::getline(lines, line)) {
-    SourceLine parts = SplitSourceLine(line);
-    if (!parts.mnemonic.empty() && parts.mnemonic != "org" && parts.mnemonic != "db" &&
-        parts.mnemonic != "dw")
-      mnemonics.insert(parts.mnemonic);
-  }
-  return mnemonics;
-}
-
-// Every mnemonic of the 6502 table.
-std::set<std::string> TableMnemonics() {
-  std::set<std::string> mnemonics;
-  for (int opcode = 0; opcode < 256; ++opcode) {
-    LoadBytes("6502", 0x0200, {static_cast<uint8_t>(opcode)}, kClassUnknown);
-    OpcodeEntry entry{};
-    FetchOpcode6502(0x0200, entry);
-    if (entry.flags) mnemonics.insert(entry.mnemonic);
-  }
-  return mnemonics;
-}
 
 TEST(Cpu6502Oracle, RoundTripThroughAssemblers) {
   if (FindTool("ca65").empty() || FindTool("ld65").empty()) GTEST_SKIP() << "ca65/ld65 not installed";
@@ -66,7 +38,7 @@ TEST(Cpu6502Oracle, RoundTripThroughAssemblers) {
     if (mode.options.size() == 1) {
       // Every opcode was written as an instruction, and the jump through
       // $12FF was flagged.
-      EXPECT_EQ(MnemonicsOf(source), TableMnemonics());
+      EXPECT_EQ(InstructionMnemonics(source), TableMnemonics("6502"));
       EXPECT_NE(notes.find("Indirect jump across page boundary at "), std::string::npos) << notes;
     }
 
@@ -93,17 +65,11 @@ TEST(Cpu6502Oracle, RoundTripThroughAssemblers) {
 std::string NormalizeOperand(std::string operand) {
   operand = std::regex_replace(operand, std::regex("\\ba:"), "");
   static const std::regex number("(\\$|\\b[LX])([0-9A-F]{1,4})\\b");
-  std::string result;
-  std::sregex_iterator it(operand.begin(), operand.end(), number), end;
-  size_t last = 0;
-  for (; it != end; ++it) {
-    result += operand.substr(last, it->position() - last);
+  return ReplaceMatches(operand, number, [](const std::smatch& match) {
     char text[8];
-    std::snprintf(text, sizeof text, "$%lX", std::stoul((*it)[2].str(), nullptr, 16));
-    result += text;
-    last = it->position() + it->length();
-  }
-  return result + operand.substr(last);
+    std::snprintf(text, sizeof text, "$%lX", std::stoul(match[2].str(), nullptr, 16));
+    return std::string(text);
+  });
 }
 
 // da65's line for the instruction at `address`: mnemonic, operand and the
@@ -151,8 +117,8 @@ TEST(Cpu6502Oracle, EveryOpcodeDecodesAsDa65Does) {
   for (int opcode = 0; opcode < 256; ++opcode) {
     for (const auto& tail : operands) {
       std::vector<uint8_t> bytes = {static_cast<uint8_t>(opcode), tail[0], tail[1]};
-      pelto_test::WriteFile(dir / "op.bin", bytes);
-      pelto_test::RunResult run =
+      WriteFile(dir / "op.bin", bytes);
+      RunResult run =
           RunTool({"da65", "--cpu", "6502", "-S", "0x8000", "--comments", "4", "op.bin"}, dir.path());
       ASSERT_EQ(run.status, 0) << run.out;
       Da65Line expected = Da65LineAt(run.out, kAt);

@@ -12,9 +12,6 @@
 namespace {
 
 using namespace m68_test;
-using pelto_test::MaskDate;
-using pelto_test::ReadFile;
-using pelto_test::TempDir;
 
 OpcodeEntry Row(const char* cpu, uint8_t opcode) {
   LoadBytes(cpu, 0x0200, {opcode}, kClassUnknown);
@@ -178,8 +175,8 @@ TEST(Cpu6800Family, NamesSharingATableDisassembleAlike) {
   std::map<std::string, std::string> outputs;
   for (const char* name : {"6800", "6802", "6808", "6801", "6803"}) {
     TempDir dir;
-    pelto_test::WriteFile(dir / "rom.bin", image);
-    pelto_test::RunResult run = pelto_test::RunProgram({std::string("-c") + name, "rom.bin"}, dir.path());
+    WriteFile(dir / "rom.bin", image);
+    RunResult run = RunProgram({std::string("-c") + name, "rom.bin"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     std::string listing = MaskDate(ReadFile(dir / "rom.lst"));
     size_t cpu = listing.find("Motorola " + std::string(name) + " (");

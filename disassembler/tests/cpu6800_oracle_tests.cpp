@@ -10,8 +10,6 @@
 namespace {
 
 using namespace m68_test;
-using pelto_test::ReadFile;
-using pelto_test::TempDir;
 
 const std::string kData = std::string(TEST_DATA_DIR) + "/6800";
 constexpr uint32_t kOrigin = 0xFA00;
@@ -33,31 +31,6 @@ std::string SourceFor(const std::string& cpu, const std::string& table) {
     }
   }
   return source;
-}
-
-// Every mnemonic of the table that `cpu` uses.
-std::set<std::string> TableMnemonics(const char* cpu) {
-  std::set<std::string> mnemonics;
-  for (int opcode = 0; opcode < 256; ++opcode) {
-    LoadBytes(cpu, 0x0200, {static_cast<uint8_t>(opcode)}, kClassUnknown);
-    OpcodeEntry entry{};
-    Pelto.processor.fetch(0x0200, entry);
-    if (entry.flags) mnemonics.insert(entry.mnemonic);
-  }
-  return mnemonics;
-}
-
-std::set<std::string> MnemonicsOf(const std::string& source) {
-  std::set<std::string> mnemonics;
-  std::istringstream lines(source);
-  std::string line;
-  while (std::getline(lines, line)) {
-    SourceLine parts = SplitSourceLine(line);
-    if (!parts.mnemonic.empty() && parts.mnemonic != "org" && parts.mnemonic != "db" &&
-        parts.mnemonic != "dw")
-      mnemonics.insert(parts.mnemonic);
-  }
-  return mnemonics;
 }
 
 struct FamilyCase {
@@ -90,7 +63,7 @@ TEST(Cpu6800Oracle, RoundTripThroughAssemblers) {
         std::string source = DisassembleToSource(image.bytes, options, symbols, dir.path());
         // Every opcode of the table was written as an instruction.
         if (!threaded) {
-          EXPECT_EQ(MnemonicsOf(source), TableMnemonics(name));
+          EXPECT_EQ(InstructionMnemonics(source), TableMnemonics(name));
         }
 
         Assembled crasm = AssembleCrasm(ConvertSource(source, CrasmDialect(family.table)), dir.path());

@@ -15,30 +15,6 @@ using namespace m68_test;
 
 const std::string kData = std::string(TEST_DATA_DIR) + "/6809";
 
-bool Updating() {
-  const char* value = std::getenv("UPDATE_GOLDEN");
-  return value && std::string(value) == "1";
-}
-
-void ExpectGolden(const std::string& name, const std::string& actual) {
-  std::string path = kData + "/" + name;
-  if (Updating()) {
-    pelto_test::WriteFile(path, actual);
-    return;
-  }
-  ASSERT_TRUE(pelto_test::FileExists(path)) << path << " is missing; run with UPDATE_GOLDEN=1";
-  std::string expected = pelto_test::ReadFile(path);
-  // Line by line, so that a failure names the row.
-  std::istringstream want(expected), got(actual);
-  std::string wantLine, gotLine;
-  while (std::getline(want, wantLine)) {
-    std::getline(got, gotLine);
-    ASSERT_EQ(gotLine, wantLine) << "in " << path;
-    gotLine.clear();
-  }
-  EXPECT_FALSE(std::getline(got, gotLine)) << "extra line " << gotLine << " beyond " << path;
-}
-
 const char* ModeName(uint16_t kind) {
   switch (kind) {
     case kKindImplied: return "inherent";
@@ -92,7 +68,7 @@ TEST(Cpu6809Golden, EveryOpcodeOfTheThreePages) {
       table += GoldenRow(0x4000, bytes);
     }
   }
-  ExpectGolden("opcodes.golden", table);
+  ExpectMatchesGolden(kData + "/opcodes.golden", table, true);
 }
 
 TEST(Cpu6809Golden, EveryIndexedPostbyte) {
@@ -108,7 +84,7 @@ TEST(Cpu6809Golden, EveryIndexedPostbyte) {
         if (bytes.size() < entry.length) bytes.push_back(tail);
     table += GoldenRow(0x4000, bytes);
   }
-  ExpectGolden("postbytes.golden", table);
+  ExpectMatchesGolden(kData + "/postbytes.golden", table, true);
 }
 
 TEST(Cpu6809Table, UndefinedRowsOfEveryPage) {

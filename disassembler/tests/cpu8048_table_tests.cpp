@@ -68,16 +68,8 @@ TEST(Cpu8048Table, KindsLengthsAndFlags) {
   EXPECT_EQ(codeOperands, code);
 }
 
-struct DecodeCase {
-  const char* what;
-  uint32_t address;
-  std::vector<uint8_t> bytes;
-  const char* line;
-  const char* info;   // nullptr: no comment
-};
-
 TEST(Cpu8048Table, OperandForms) {
-  const DecodeCase cases[] = {
+  const LineCase cases[] = {
       {"implied", 0x0100, {0x00}, "nop", nullptr},
       {"fixed operand", 0x0100, {0x02}, "outl bus,a", nullptr},
       {"register", 0x0100, {0xFB}, "mov a,r3", nullptr},
@@ -100,12 +92,9 @@ TEST(Cpu8048Table, OperandForms) {
       {"call", 0x0100, {0xF4, 0x00}, "call L0700", nullptr},
       {"jump through A", 0x0100, {0xB3}, "jmpp @a", "indirect jump"},
   };
-  for (const DecodeCase& c : cases) {
+  for (const LineCase& c : cases) {
     SCOPED_TRACE(c.what);
-    LoadBytes("8048", c.address, c.bytes);
-    Decoded decoded = Decode(c.address);
-    EXPECT_EQ(decoded.Line(), c.line);
-    EXPECT_STREQ(decoded.text.info ? decoded.text.info : "(none)", c.info ? c.info : "(none)");
+    ExpectDecodesAs("8048", c.address, c.bytes, c.line, c.info);
   }
 }
 

@@ -12,8 +12,6 @@
 namespace {
 
 using namespace i80_test;
-using pelto_test::ReadFile;
-using pelto_test::TempDir;
 
 const std::string kData = std::string(TEST_DATA_DIR) + "/8080";
 constexpr uint32_t kOrigin = 0x8000;
@@ -44,11 +42,7 @@ void RoundTrip(const char* tool) {
       SCOPED_TRACE(std::string(cpu) + (threaded ? " threaded" : ""));
       std::vector<std::string> options = {cpu, "-o0x8000"};
       if (threaded) options.insert(options.end(), {"-t", "-e0x8000"});
-      std::string converted = ToZ80Assembler(DisassembleToSource(image.bytes, options, "", dir.path()), true);
-      ASSERT_EQ(converted.find('?'), std::string::npos) << converted;
-      Assembled again = AssembleZ80(tool, converted, dir.path());
-      ASSERT_TRUE(again.ok) << again.log << converted;
-      EXPECT_EQ(FirstDifference(image.bytes, again.bytes, kOrigin), "");
+      ExpectReassemblesToSameBytes(tool, image.bytes, kOrigin, options, true, dir.path());
     }
   }
 }
@@ -68,27 +62,13 @@ TEST(Cpu8080Oracle, ThreadingReachesTheWholeProgram) {
   TempDir dir;
   Assembled image = AssembleZ80("z80asm", ToZ80Assembler(ReadFile(kData + "/roundtrip.asm"), true), dir.path());
   ASSERT_TRUE(image.ok) << image.log;
-  pelto_test::WriteFile(dir / "rom.bin", image.bytes);
-  pelto_test::RunResult run = pelto_test::RunProgram({"-t", "-c8085", "-o0x8000", "-e0x8000", "rom.bin"}, dir.path());
-  ASSERT_EQ(run.status, 0) << run.err;
-  // Only the data table at the end (8 bytes) stays unknown.
-  EXPECT_NE(run.out.find("Total unknown bytes:\t8 ("), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("Premature"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("Invalid"), std::string::npos) << run.out;
+  ExpectThreadingReachesAllButTheTable(image.bytes, {"-t", "-c8085", "-o0x8000", "-e0x8000", "rom.bin"}, dir.path());
 }
 
 // Every documented opcode decoded by pelto and by dz80 with `option`.
 void ExpectSameDecodeAsDz80(const char* cpu, const std::string& option, const std::string& extension) {
-  std::vector<uint32_t> starts;
-  std::vector<uint8_t> image = InstructionImage(DefinedOpcodes(cpu), 0, {0xFB}, starts);
-  TempDir dir;
-  pelto_test::WriteFile(dir / "image.bin", image);
-  pelto_test::RunResult run = RunTool({"dz80", option, "-d", "image.bin"}, dir.path());
-  ASSERT_EQ(run.status, 0) << run.out;
-  std::map<uint32_t, std::string> lines = ToolLines(ReadFile(dir / ("image." + extension)), "; ([0-9a-f]{4})  ");
-  ASSERT_GT(lines.size(), starts.size() / 2);
-  LoadBytes(cpu, 0, image, kClassUnknown);
-  EXPECT_EQ(CompareWithTool(starts, lines), "");
+  ExpectSameDecodeAsTool(cpu, DefinedOpcodes(cpu), 0xFB, {"dz80", option, "-d", "image.bin"}, "image." + extension,
+                         "; ([0-9a-f]{4})  ");
 }
 
 TEST(Cpu8080Oracle, DecodeMatchesDz80) {

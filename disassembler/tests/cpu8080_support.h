@@ -1,6 +1,5 @@
-// Helpers shared by the tests of the 8048, 8080-family and Z80 modules:
-// decoding bytes in-process through the chosen processor's routines, images
-// of every defined instruction, the Debian disassemblers (d48, dz80, z80dasm)
+// Helpers for the tests of the 8048, 8080-family and Z80 modules: images of
+// every defined instruction, the Debian disassemblers (d48, dz80, z80dasm)
 // and Z80 assemblers (z80asm, pasmo) that serve as oracles, and the
 // conversion of pelto's source dialect into theirs.
 #pragma once
@@ -9,83 +8,17 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "disassembler/cpus/modules.h"
-#include "disassembler/state.h"
-#include "support.h"
+#include "cpu_support.h"
 
 namespace i80_test {
 
-// Loads `bytes` at `address` with the given class and an empty symbol table,
-// with `cpu` chosen; with the class code it runs the label pass over them.
-inline void LoadBytes(const char* cpu, uint32_t address, const std::vector<uint8_t>& bytes,
-                      int addressClass = kClassCode) {
-  ResetPeltoState();
-  ASSERT_EQ(SelectProcessor(cpu), SelectResult::Selected) << cpu;
-  AllocateSymbolTables();
-  for (size_t i = 0; i < bytes.size(); ++i) Pelto.image[address + i] = bytes[i];
-  FillAddressClass(address, addressClass, bytes.size());
-  if (addressClass == kClassCode) RunLabelPass(address, static_cast<uint32_t>(bytes.size()));
-}
-
-struct Decoded {
-  OpcodeEntry entry{};
-  OperandText text;
-  // "mnemonic operand" as the output line shows them.
-  std::string Line() const {
-    return text.operand.empty() ? text.mnemonic : text.mnemonic + " " + text.operand;
-  }
-};
-
-// The instruction at `address` as the output pass sees it.
-inline Decoded Decode(uint32_t address) {
-  Decoded decoded;
-  uint32_t operandAddress = Pelto.processor.fetch(address, decoded.entry);
-  decoded.text.mnemonic = decoded.entry.mnemonic;
-  if (decoded.entry.flags != 0)
-    Pelto.processor.formatOperands(address, operandAddress, decoded.entry, decoded.text);
-  return decoded;
-}
-
-// The table row that fetch gives for `bytes` placed at $1000 (zeros after
-// them). Only the image bytes there change.
-inline OpcodeEntry Fetch(const char* cpu, const std::vector<uint8_t>& bytes) {
-  OpcodeEntry entry{};
-  EXPECT_EQ(SelectProcessor(cpu), SelectResult::Selected) << cpu;
-  for (size_t i = 0; i < 8; ++i) Pelto.image[0x1000 + i] = i < bytes.size() ? bytes[i] : 0;
-  Pelto.processor.fetch(0x1000, entry);
-  return entry;
-}
-
-// Runs `action` with the run's standard output caught; returns what it wrote.
-template <typename Action>
-std::string CaptureNotes(Action action) {
-  char* text = nullptr;
-  size_t size = 0;
-  Pelto.out = open_memstream(&text, &size);
-  action();
-  std::fclose(Pelto.out);
-  Pelto.out = stdout;
-  std::string notes(text, size);
-  std::free(text);
-  return notes;
-}
-
-// Loads `bytes` at `origin` as unknown, threads from `origin` and returns the notes.
-inline std::string Thread(const char* cpu, uint32_t origin, const std::vector<uint8_t>& bytes) {
-  LoadBytes(cpu, origin, bytes, kClassUnknown);
-  return CaptureNotes([&] {
-    PushCodeEntry(origin);
-    ThreadCode();
-  });
-}
+using namespace pelto_test;
 
 // ---------------------------------------------------------------------------
 // Every defined instruction of a processor.
@@ -145,47 +78,6 @@ inline std::vector<uint8_t> InstructionImage(const std::vector<Opcode>& opcodes,
 }
 
 // ---------------------------------------------------------------------------
-// Outside tools.
-
-// Full path of `tool` on PATH, or empty.
-inline std::string FindTool(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    std::string candidate = folder + "/" + tool;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-// Runs a program in `folder`; standard output and error come back together.
-inline pelto_test::RunResult RunTool(const std::vector<std::string>& argv, const std::string& folder) {
-  std::string outPath = folder + "/.tool_output";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> all = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder};
-  all.insert(all.end(), argv.begin(), argv.end());
-  std::vector<char*> args;
-  for (std::string& arg : all) args.push_back(arg.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  pelto_test::RunResult result;
-  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, args.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = pelto_test::ReadFile(outPath);
-  std::remove(outPath.c_str());
-  return result;
-}
-
-// ---------------------------------------------------------------------------
 // Comparing instruction texts across dialects.
 
 // An instruction text reduced to a form that every dialect shares: lower
@@ -207,52 +99,35 @@ inline std::string Canonical(const std::string& text, uint32_t address = 0) {
   }
   // Relative to the instruction: "$-30", "$+2", or "$" alone.
   static const std::regex relative("\\$([+-][0-9]+)?(?![0-9a-f])");
-  std::string out;
-  std::sregex_iterator it(lower.begin(), lower.end(), relative), end;
-  size_t last = 0;
-  for (; it != end; ++it) {
-    out += lower.substr(last, it->position() - last);
-    long offset = (*it)[1].matched ? std::stol((*it)[1].str()) : 0;
+  std::string out = ReplaceMatches(lower, relative, [address](const std::smatch& match) {
+    long offset = match[1].matched ? std::stol(match[1].str()) : 0;
     char number[16];
     std::snprintf(number, sizeof number, "%lxh", static_cast<unsigned long>((address + offset) & 0xFFFF));
-    out += std::isdigit(static_cast<unsigned char>(number[0])) ? number : "0" + std::string(number);
-    last = it->position() + it->length();
-  }
-  out += lower.substr(last);
+    return std::isdigit(static_cast<unsigned char>(number[0])) ? std::string(number) : "0" + std::string(number);
+  });
   // Numbers: $hex, hex with an h suffix, pelto's and the tools' labels, decimal.
   static const std::regex number("\\$([0-9a-f]+)|\\b([0-9][0-9a-f]*)h\\b|\\b[lx]([0-9a-f]{4})\\b|\\b([0-9]+)\\b");
-  std::string result;
-  last = 0;
-  for (std::sregex_iterator n(out.begin(), out.end(), number); n != end; ++n) {
-    result += out.substr(last, n->position() - last);
+  std::string result = ReplaceMatches(out, number, [](const std::smatch& match) {
     unsigned long value = 0;
-    if ((*n)[1].matched) value = std::stoul((*n)[1].str(), nullptr, 16);
-    else if ((*n)[2].matched) value = std::stoul((*n)[2].str(), nullptr, 16);
-    else if ((*n)[3].matched) value = std::stoul((*n)[3].str(), nullptr, 16);
-    else value = std::stoul((*n)[4].str(), nullptr, 10);
+    if (match[1].matched) value = std::stoul(match[1].str(), nullptr, 16);
+    else if (match[2].matched) value = std::stoul(match[2].str(), nullptr, 16);
+    else if (match[3].matched) value = std::stoul(match[3].str(), nullptr, 16);
+    else value = std::stoul(match[4].str(), nullptr, 10);
     char hex[16];
     std::snprintf(hex, sizeof hex, "#%lx", value);
-    result += hex;
-    last = n->position() + n->length();
-  }
-  result += out.substr(last);
+    return std::string(hex);
+  });
   // Index displacements as signed numbers.
   static const std::regex index("\\((i[xy])([+-])#([0-9a-f]+)\\)");
-  std::string signedResult;
-  last = 0;
-  for (std::sregex_iterator d(result.begin(), result.end(), index); d != end; ++d) {
-    signedResult += result.substr(last, d->position() - last);
-    long value = std::stol((*d)[3].str(), nullptr, 16);
-    if ((*d)[2].str() == "-") value = -value;
+  return ReplaceMatches(result, index, [](const std::smatch& match) {
+    long value = std::stol(match[3].str(), nullptr, 16);
+    if (match[2].str() == "-") value = -value;
     else if (value >= 0x80) value -= 0x100;
     char displacement[24];
-    std::snprintf(displacement, sizeof displacement, "(%s%c#%lx)", (*d)[1].str().c_str(),
+    std::snprintf(displacement, sizeof displacement, "(%s%c#%lx)", match[1].str().c_str(),
                   value < 0 ? '-' : '+', static_cast<unsigned long>(value < 0 ? -value : value));
-    signedResult += displacement;
-    last = d->position() + d->length();
-  }
-  signedResult += result.substr(last);
-  return signedResult;
+    return std::string(displacement);
+  });
 }
 
 // The instruction lines of a disassembler's output, by address: the text
@@ -299,48 +174,47 @@ inline std::string CompareWithTool(const std::vector<uint32_t>& starts,
   return differences;
 }
 
-// ---------------------------------------------------------------------------
-// Pelto's assembler source in the dialect of z80asm and pasmo.
+// Writes an image of `opcodes` (between two `pad` bytes, origin 0) as
+// image.bin, runs the disassembler `argv` on it and reads its `listing` with
+// `addressPattern` (see ToolLines); expects pelto, with `cpu` chosen, to decode
+// every instruction as the tool does.
+inline void ExpectSameDecodeAsTool(const char* cpu, const std::vector<Opcode>& opcodes, uint8_t pad,
+                                   const std::vector<std::string>& argv, const std::string& listing,
+                                   const std::string& addressPattern) {
+  std::vector<uint32_t> starts;
+  std::vector<uint8_t> image = InstructionImage(opcodes, 0, {pad}, starts);
+  TempDir dir;
+  WriteFile(dir / "image.bin", image);
+  RunResult run = RunTool(argv, dir.path());
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::map<uint32_t, std::string> lines = ToolLines(ReadFile(dir / listing), addressPattern);
+  ASSERT_GT(lines.size(), starts.size() / 2);
+  LoadBytes(cpu, 0, image, kClassUnknown);
+  EXPECT_EQ(CompareWithTool(starts, lines), "");
+}
 
-// One line of pelto's assembler source, split into its parts.
-struct SourceLine {
-  std::string label;      // "L8000" of a label line
-  std::string mnemonic;   // also "org", "db", "dw"
-  std::string operand;
+// One instruction and the line pelto writes for it.
+struct LineCase {
+  const char* what;
+  uint32_t address;
+  std::vector<uint8_t> bytes;
+  const char* line;
+  const char* info;   // nullptr: no comment
 };
 
-inline SourceLine SplitSourceLine(const std::string& line) {
-  SourceLine parts;
-  if (line.empty() || line[0] == ';') return parts;
-  if (line[0] != '\t') {
-    parts.label = line.substr(0, line.find(':'));
-    return parts;
-  }
-  std::vector<std::string> fields;
-  std::stringstream tabs(line.substr(1));
-  std::string field;
-  while (std::getline(tabs, field, '\t'))
-    if (!field.empty()) fields.push_back(field);
-  if (!fields.empty()) parts.mnemonic = fields[0];
-  if (fields.size() > 1 && fields[1][0] != ';') parts.operand = fields[1];
-  return parts;
+// Loads `bytes` at `address` as code with `cpu` chosen and expects the
+// instruction there to decode as `line` with the comment `info`.
+inline Decoded ExpectDecodesAs(const char* cpu, uint32_t address, const std::vector<uint8_t>& bytes,
+                               const char* line, const char* info) {
+  LoadBytes(cpu, address, bytes);
+  Decoded decoded = Decode(address);
+  EXPECT_EQ(decoded.Line(), line);
+  EXPECT_STREQ(decoded.text.info ? decoded.text.info : "(none)", info ? info : "(none)");
+  return decoded;
 }
 
-// Automatic labels (L1234, X0012) that the source uses but never defines.
-inline std::set<std::string> UndefinedLabels(const std::string& source) {
-  std::set<std::string> defined, used;
-  std::istringstream lines(source);
-  std::string line;
-  static const std::regex automatic("\\b[LX][0-9A-F]{4}\\b");
-  while (std::getline(lines, line)) {
-    SourceLine parts = SplitSourceLine(line);
-    if (!parts.label.empty()) defined.insert(parts.label);
-    for (std::sregex_iterator it(parts.operand.begin(), parts.operand.end(), automatic), end; it != end; ++it)
-      used.insert(it->str());
-  }
-  for (const std::string& name : defined) used.erase(name);
-  return used;
-}
+// ---------------------------------------------------------------------------
+// Pelto's assembler source in the dialect of z80asm and pasmo.
 
 // Index displacements written signed: (ix+$FB) becomes (ix-5).
 inline std::string SignedDisplacements(const std::string& operand) {
@@ -424,7 +298,7 @@ inline std::string IntelToZilog(const std::string& mnemonic, const std::string& 
 // z80asm and pasmo: labels that are used but not defined become equates.
 inline std::string ToZ80Assembler(const std::string& source, bool intel = false) {
   std::string converted;
-  for (const std::string& name : UndefinedLabels(source)) converted += name + ":\tequ\t$" + name.substr(1) + "\n";
+  for (const auto& [name, value] : UndefinedLabels(source)) converted += name + ":\tequ\t" + value + "\n";
   std::istringstream lines(source);
   std::string line;
   while (std::getline(lines, line)) {
@@ -443,57 +317,45 @@ inline std::string ToZ80Assembler(const std::string& source, bool intel = false)
   return converted;
 }
 
-struct Assembled {
-  bool ok = false;
-  std::string log;   // the tool's messages
-  std::vector<uint8_t> bytes;
-};
-
 // Assembles Z80 source with z80asm or pasmo into raw bytes from its first org.
 inline Assembled AssembleZ80(const std::string& tool, const std::string& source, const std::string& folder) {
-  pelto_test::WriteFile(folder + "/source.asm", source);
+  WriteFile(folder + "/source.asm", source);
   std::remove((folder + "/source.bin").c_str());
   std::vector<std::string> argv = tool == "pasmo" ? std::vector<std::string>{"pasmo", "source.asm", "source.bin"}
                                                   : std::vector<std::string>{"z80asm", "-o", "source.bin", "source.asm"};
-  pelto_test::RunResult run = RunTool(argv, folder);
   Assembled result;
-  result.log = run.out;
-  if (run.status != 0 || !pelto_test::FileExists(folder + "/source.bin")) return result;
-  std::string bytes = pelto_test::ReadFile(folder + "/source.bin");
-  result.bytes.assign(bytes.begin(), bytes.end());
+  if (!RunAssemblerStep(argv, folder, result) || !FileExists(folder + "/source.bin")) return result;
+  result.bytes = ReadBytes(folder + "/source.bin");
   result.ok = true;
   return result;
 }
 
-// Runs pelto -a on `bytes` (rom.bin in `folder`, with `symbols` as rom.sym
-// when given) and returns the assembler source it wrote.
-inline std::string DisassembleToSource(const std::vector<uint8_t>& bytes, const std::vector<std::string>& options,
-                                       const std::string& symbols, const std::string& folder) {
-  pelto_test::WriteFile(folder + "/rom.bin", bytes);
-  std::remove((folder + "/rom.sym").c_str());
-  if (!symbols.empty()) pelto_test::WriteFile(folder + "/rom.sym", symbols);
-  std::vector<std::string> args = {"-a"};
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back("rom.bin");
-  pelto_test::RunResult run = pelto_test::RunProgram(args, folder);
-  EXPECT_EQ(run.status, 0) << run.err;
-  return pelto_test::ReadFile(folder + "/rom.asm");
+// Disassembles `image` (from `origin`) with pelto -a and `options`, writes the
+// source for z80asm and pasmo (see ToZ80Assembler) and reassembles it with
+// `tool` to the same bytes.
+inline void ExpectReassemblesToSameBytes(const std::string& tool, const std::vector<uint8_t>& image, uint32_t origin,
+                                         const std::vector<std::string>& options, bool intel,
+                                         const std::string& folder) {
+  std::string converted = ToZ80Assembler(DisassembleToSource(image, options, "", folder), intel);
+  if (intel) {
+    ASSERT_EQ(converted.find('?'), std::string::npos) << converted;
+  }
+  Assembled again = AssembleZ80(tool, converted, folder);
+  ASSERT_TRUE(again.ok) << again.log << converted;
+  EXPECT_EQ(FirstDifference(image, again.bytes, origin), "");
 }
 
-// The first differing byte, with both sides shown, or "" when equal.
-inline std::string FirstDifference(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual,
-                                   uint32_t origin) {
-  for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-    int want = i < expected.size() ? expected[i] : -1;
-    int got = i < actual.size() ? actual[i] : -1;
-    if (want != got) {
-      char text[96];
-      std::snprintf(text, sizeof text, "first difference at $%04X: expected %d, reassembled %d",
-                    static_cast<unsigned>(origin + i), want, got);
-      return text;
-    }
-  }
-  return "";
+// Runs pelto with `args` (threading) on `bytes` as rom.bin in `folder`:
+// threading reaches all but the data table at the end (8 bytes), and nothing
+// is cut short or invalid on the way.
+inline void ExpectThreadingReachesAllButTheTable(const std::vector<uint8_t>& bytes,
+                                                 const std::vector<std::string>& args, const std::string& folder) {
+  WriteFile(folder + "/rom.bin", bytes);
+  RunResult run = RunProgram(args, folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Total unknown bytes:\t8 ("), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Premature"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Invalid"), std::string::npos) << run.out;
 }
 
 }  // namespace i80_test

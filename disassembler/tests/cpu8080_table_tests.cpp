@@ -109,10 +109,7 @@ TEST(Cpu8080Table, OperandForms) {
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    LoadBytes("8080", 0x0100, c.bytes);
-    Decoded decoded = Decode(0x0100);
-    EXPECT_EQ(decoded.Line(), c.line);
-    EXPECT_STREQ(decoded.text.info ? decoded.text.info : "(none)", c.info ? c.info : "(none)");
+    ExpectDecodesAs("8080", 0x0100, c.bytes, c.line, c.info);
   }
 }
 
@@ -148,12 +145,12 @@ TEST(Cpu8080Table, Threading) {
 }
 
 TEST(Cpu8080Table, RimIsDataOnThe8080) {
-  pelto_test::TempDir dir;
-  pelto_test::WriteFile(dir / "rom.bin", std::vector<uint8_t>{0x20, 0x30, 0x00});
+  TempDir dir;
+  WriteFile(dir / "rom.bin", std::vector<uint8_t>{0x20, 0x30, 0x00});
   for (const char* cpu : {"-c8080", "-c8085"}) {
-    pelto_test::RunResult run = pelto_test::RunProgram({"-a", cpu, "-o0x0100", "rom.bin"}, dir.path());
+    RunResult run = RunProgram({"-a", cpu, "-o0x0100", "rom.bin"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string source = pelto_test::ReadFile(dir / "rom.asm");
+    std::string source = ReadFile(dir / "rom.asm");
     if (std::string(cpu) == "-c8080")
       EXPECT_NE(source.find("\tdb\t$20\n\tdb\t$30\n;\n\tnop\n"), std::string::npos) << source;
     else

@@ -10,8 +10,6 @@
 namespace {
 
 using namespace i80_test;
-using pelto_test::ReadFile;
-using pelto_test::TempDir;
 
 const std::string kData = std::string(TEST_DATA_DIR) + "/z80";
 constexpr uint32_t kOrigin = 0x4000;
@@ -60,10 +58,7 @@ void RoundTrip(const char* tool) {
                         {"threaded from start", {"-t", "-cz80", "-o0x4000", "-e0x4000"}}};
   for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.what);
-    std::string converted = ToZ80Assembler(DisassembleToSource(image.bytes, mode.options, "", dir.path()));
-    Assembled again = AssembleZ80(tool, converted, dir.path());
-    ASSERT_TRUE(again.ok) << again.log << converted;
-    EXPECT_EQ(FirstDifference(image.bytes, again.bytes, kOrigin), "");
+    ExpectReassemblesToSameBytes(tool, image.bytes, kOrigin, mode.options, false, dir.path());
   }
 }
 
@@ -82,14 +77,7 @@ TEST(CpuZ80Oracle, ThreadingReachesTheWholeProgram) {
   TempDir dir;
   Assembled image = AssembleZ80("z80asm", ReadFile(kData + "/roundtrip.asm"), dir.path());
   ASSERT_TRUE(image.ok) << image.log;
-  pelto_test::WriteFile(dir / "rom.bin", image.bytes);
-  pelto_test::RunResult run = pelto_test::RunProgram({"-t", "-cZ80", "-o0x4000", "-e0x4000", "rom.bin"}, dir.path());
-  ASSERT_EQ(run.status, 0) << run.err;
-  // Only the data table at the end (8 bytes) stays unknown; nothing is cut
-  // short or invalid on the way.
-  EXPECT_NE(run.out.find("Total unknown bytes:\t8 ("), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("Premature"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("Invalid"), std::string::npos) << run.out;
+  ExpectThreadingReachesAllButTheTable(image.bytes, {"-t", "-cZ80", "-o0x4000", "-e0x4000", "rom.bin"}, dir.path());
 }
 
 // Every defined instruction but $ED $63 and $ED $6B: the Zilog manual lists
@@ -103,37 +91,16 @@ std::vector<Opcode> ComparedOpcodes() {
   return opcodes;
 }
 
-// Pelto's decode of each instruction of the image against `tool`'s lines.
-void ExpectSameDecode(const std::map<uint32_t, std::string>& tool, const std::vector<uint8_t>& image,
-                      const std::vector<uint32_t>& starts) {
-  LoadBytes("Z80", 0, image, kClassUnknown);
-  EXPECT_EQ(CompareWithTool(starts, tool), "");
-}
-
 TEST(CpuZ80Oracle, DecodeMatchesZ80dasm) {
   if (FindTool("z80dasm").empty()) GTEST_SKIP() << "z80dasm not installed";
-  std::vector<uint32_t> starts;
-  std::vector<uint8_t> image = InstructionImage(ComparedOpcodes(), 0, {0xFB}, starts);
-  TempDir dir;
-  pelto_test::WriteFile(dir / "image.bin", image);
-  pelto_test::RunResult run = RunTool({"z80dasm", "-a", "-g", "0", "-o", "image.asm", "image.bin"}, dir.path());
-  ASSERT_EQ(run.status, 0) << run.out;
-  std::map<uint32_t, std::string> lines = ToolLines(ReadFile(dir / "image.asm"), ";([0-9a-f]{4})\\b");
-  ASSERT_GT(lines.size(), starts.size() / 2);
-  ExpectSameDecode(lines, image, starts);
+  ExpectSameDecodeAsTool("Z80", ComparedOpcodes(), 0xFB, {"z80dasm", "-a", "-g", "0", "-o", "image.asm", "image.bin"},
+                         "image.asm", ";([0-9a-f]{4})\\b");
 }
 
 TEST(CpuZ80Oracle, DecodeMatchesDz80) {
   if (FindTool("dz80").empty()) GTEST_SKIP() << "dz80 not installed";
-  std::vector<uint32_t> starts;
-  std::vector<uint8_t> image = InstructionImage(ComparedOpcodes(), 0, {0xFB}, starts);
-  TempDir dir;
-  pelto_test::WriteFile(dir / "image.bin", image);
-  pelto_test::RunResult run = RunTool({"dz80", "-d", "image.bin"}, dir.path());
-  ASSERT_EQ(run.status, 0) << run.out;
-  std::map<uint32_t, std::string> lines = ToolLines(ReadFile(dir / "image.z80"), "; ([0-9a-f]{4})  ");
-  ASSERT_GT(lines.size(), starts.size() / 2);
-  ExpectSameDecode(lines, image, starts);
+  ExpectSameDecodeAsTool("Z80", ComparedOpcodes(), 0xFB, {"dz80", "-d", "image.bin"}, "image.z80",
+                         "; ([0-9a-f]{4})  ");
 }
 
 }  // namespace

@@ -190,16 +190,8 @@ TEST(CpuZ80Table, FlowAndCodeFlags) {
   EXPECT_EQ(codeOperands, code);
 }
 
-struct DecodeCase {
-  const char* what;
-  uint32_t address;
-  std::vector<uint8_t> bytes;
-  const char* line;
-  const char* info;   // nullptr: no comment
-};
-
 TEST(CpuZ80Table, OperandForms) {
-  const DecodeCase cases[] = {
+  const LineCase cases[] = {
       {"implied", 0x0100, {0x00}, "nop", nullptr},
       {"fixed operand", 0x0100, {0x08}, "ex af,af'", nullptr},
       {"conditional return", 0x0100, {0xE0}, "ret po", nullptr},
@@ -237,13 +229,10 @@ TEST(CpuZ80Table, OperandForms) {
       {"index bit page", 0x0100, {0xDD, 0xCB, 0x05, 0xC6}, "set 0,(ix+$05)", nullptr},
       {"index rotate", 0x0100, {0xFD, 0xCB, 0x80, 0x1E}, "rr (iy+$80)", nullptr},
   };
-  for (const DecodeCase& c : cases) {
+  for (const LineCase& c : cases) {
     SCOPED_TRACE(c.what);
-    LoadBytes("Z80", c.address, c.bytes);
-    Decoded decoded = Decode(c.address);
-    EXPECT_EQ(decoded.Line(), c.line);
+    Decoded decoded = ExpectDecodesAs("Z80", c.address, c.bytes, c.line, c.info);
     EXPECT_EQ(decoded.entry.length, static_cast<int>(c.bytes.size()));
-    EXPECT_STREQ(decoded.text.info ? decoded.text.info : "(none)", c.info ? c.info : "(none)");
   }
 }
 

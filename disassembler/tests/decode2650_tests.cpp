@@ -5,31 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "disassembler/cpus/modules.h"
-#include "disassembler/state.h"
-#include "support.h"
+#include "cpu_support.h"
 
 namespace {
 
-// Loads `bytes` at `address` as code (or unknown) and runs the label pass
-// over them, as a run of pelto would before its output pass.
-void LoadCode(uint32_t address, const std::vector<uint8_t>& bytes, int addressClass = kClassCode) {
-  ResetPeltoState();
-  ASSERT_EQ(SelectProcessor("2650"), SelectResult::Selected);
-  AllocateSymbolTables();
-  for (size_t i = 0; i < bytes.size(); ++i) Pelto.image[address + i] = bytes[i];
-  FillAddressClass(address, addressClass, bytes.size());
-  if (addressClass == kClassCode) RunLabelPass(address, static_cast<uint32_t>(bytes.size()));
-}
-
-OperandText Format(uint32_t address) {
-  OpcodeEntry entry{};
-  uint32_t operandAddress = Pelto.processor.fetch(address, entry);
-  OperandText text;
-  text.mnemonic = entry.mnemonic;
-  if (entry.flags != 0) Pelto.processor.formatOperands(address, operandAddress, entry, text);
-  return text;
-}
+using namespace pelto_test;
 
 struct DecodeCase {
   const char* what;
@@ -80,8 +60,8 @@ const DecodeCase kCases[] = {
 TEST(Pelto2650Decode, AddressingForms) {
   for (const DecodeCase& c : kCases) {
     SCOPED_TRACE(c.what);
-    LoadCode(c.address, c.bytes);
-    OperandText text = Format(c.address);
+    LoadBytes("2650", c.address, c.bytes);
+    OperandText text = Decode(c.address).text;
     EXPECT_EQ(text.mnemonic, c.mnemonic);
     EXPECT_EQ(text.operand, c.operand);
     EXPECT_STREQ(text.info ? text.info : "(none)", c.info ? c.info : "(none)");
@@ -92,7 +72,7 @@ TEST(Pelto2650Decode, UndefinedOpcodesAndLengths) {
   const uint8_t undefined[] = {0x00, 0x10, 0x11, 0x90, 0x91, 0xB6, 0xB7, 0xC4, 0xC5, 0xC6, 0xC7};
   int count = 0;
   for (int opcode = 0; opcode < 256; ++opcode) {
-    LoadCode(0x0100, {static_cast<uint8_t>(opcode), 0x00, 0x00});
+    LoadBytes("2650", 0x0100, {static_cast<uint8_t>(opcode), 0x00, 0x00});
     OpcodeEntry entry{};
     EXPECT_EQ(FetchOpcode2650(0x0100, entry), 0x0101u);
     bool isUndefined = std::find(std::begin(undefined), std::end(undefined), opcode) != std::end(undefined);
@@ -117,7 +97,7 @@ TEST(Pelto2650Decode, UndefinedOpcodesAndLengths) {
 
 TEST(Pelto2650Decode, FlowAndCodeFlags) {
   auto flagsOf = [](uint8_t opcode) {
-    LoadCode(0x0100, {opcode});
+    LoadBytes("2650", 0x0100, {opcode});
     OpcodeEntry entry{};
     FetchOpcode2650(0x0100, entry);
     return entry.flags & (kFlowEnds | kCodeOperand);
@@ -157,7 +137,7 @@ TEST(Pelto2650Decode, IndirectLoadLabelsPointerAndTarget) {
 }
 
 TEST(Pelto2650Decode, IndirectBranchLabelsCodeTarget) {
-  LoadCode(0x0200, {0x1F, 0x80, 0x20});
+  LoadBytes("2650", 0x0200, {0x1F, 0x80, 0x20});
   FillAddressClass(0x0020, kClassUnknown, 2);
   Pelto.image[0x0020] = 0x83;   // pointer holds $8345: target $0345
   Pelto.image[0x0021] = 0x45;
@@ -168,26 +148,11 @@ TEST(Pelto2650Decode, IndirectBranchLabelsCodeTarget) {
   EXPECT_EQ(target->kind, kSymbolCode);
 }
 
-// Threads from $0100 over `bytes` (loaded as unknown) and returns the notes.
-std::string Thread(uint32_t origin, const std::vector<uint8_t>& bytes) {
-  LoadCode(origin, bytes, kClassUnknown);
-  char* text = nullptr;
-  size_t size = 0;
-  Pelto.out = open_memstream(&text, &size);
-  PushCodeEntry(origin);
-  ThreadCode();
-  std::fclose(Pelto.out);
-  Pelto.out = stdout;
-  std::string notes(text, size);
-  std::free(text);
-  return notes;
-}
-
 TEST(Pelto2650Decode, ThreadingFollowsBranches) {
   // $0100 bcta,eq $0108; $0103 bctr,un $0106 (skips $0105); $0106 retc,un;
   // $0107 db; $0108 bxa $010B,r3 (the table there is threaded); $010B retc,un;
   // $010C db (a target's following byte must be loaded too).
-  std::string notes = Thread(0x0100, {0x1C, 0x01, 0x08, 0x1B, 0x01, 0xFF, 0x17, 0xFF, 0x9F,
+  std::string notes = Thread("2650", 0x0100, {0x1C, 0x01, 0x08, 0x1B, 0x01, 0xFF, 0x17, 0xFF, 0x9F,
                                       0x01, 0x0B, 0x17, 0xFF});
   EXPECT_EQ(notes, "Threading code...\n");
   for (uint32_t a : {0x0100u, 0x0103u, 0x0106u, 0x0108u, 0x010Bu}) EXPECT_EQ(GetAddressClass(a), kClassCode) << a;
@@ -197,32 +162,32 @@ TEST(Pelto2650Decode, ThreadingFollowsBranches) {
 
 TEST(Pelto2650Decode, ThreadingNotes) {
   // A branch out of the loaded range is not followed.
-  EXPECT_EQ(Thread(0x0100, {0x1F, 0x20, 0x00}),
+  EXPECT_EQ(Thread("2650", 0x0100, {0x1F, 0x20, 0x00}),
             "Threading code...\nIgnoring vector outside ROM at 2000,  PC 0100\n");
   // An indirect branch whose pointer holds an address outside the range.
-  EXPECT_EQ(Thread(0x0100, {0x1F, 0x81, 0x03, 0x30, 0x00}),
+  EXPECT_EQ(Thread("2650", 0x0100, {0x1F, 0x81, 0x03, 0x30, 0x00}),
             "Threading code...\nIgnoring branch indirect outside ROM to 3000 via address 0103\n");
   // An indirect branch is followed through its pointer.
-  Thread(0x0100, {0x1F, 0x81, 0x03, 0x01, 0x05, 0x17, 0xFF});
+  Thread("2650", 0x0100, {0x1F, 0x81, 0x03, 0x01, 0x05, 0x17, 0xFF});
   EXPECT_EQ(GetAddressClass(0x0105), kClassCode);
   // A target in the last loaded byte counts as outside: its next byte is not loaded.
-  EXPECT_EQ(Thread(0x0100, {0x1B, 0x00, 0xFF}),
+  EXPECT_EQ(Thread("2650", 0x0100, {0x1B, 0x00, 0xFF}),
             "Threading code...\nIgnoring vector outside ROM at 0102,  PC 0100\n");
   // An undefined opcode ends the path with a note.
-  EXPECT_EQ(Thread(0x0100, {0xC0, 0x00}),
+  EXPECT_EQ(Thread("2650", 0x0100, {0xC0, 0x00}),
             "Threading code...\nInvalid 1 byte instruction 00 at address 0101\n");
   // An instruction cut off by the end of the range.
-  EXPECT_EQ(Thread(0x0100, {0xC0, 0x0C, 0x00}),
+  EXPECT_EQ(Thread("2650", 0x0100, {0xC0, 0x0C, 0x00}),
             "Threading code...\nPremature end of thread at address 0101\n");
   EXPECT_EQ(GetAddressClass(0x0101), kClassUnknown);
 }
 
 TEST(Pelto2650Decode, LastInstructionOfTheAddressSpace) {
   // A three-byte instruction at $FFFE would need a byte at $10000.
-  EXPECT_EQ(Thread(0xFFFD, {0xC0, 0x0C, 0x00}),
+  EXPECT_EQ(Thread("2650", 0xFFFD, {0xC0, 0x0C, 0x00}),
             "Threading code...\nPremature end of thread at address FFFE\n");
   // Running off the top of memory ends the path there.
-  EXPECT_EQ(Thread(0xFFFE, {0xC0, 0xC0}),
+  EXPECT_EQ(Thread("2650", 0xFFFE, {0xC0, 0xC0}),
             "Threading code...\nPremature end of thread at address 10000\n");
 }
 

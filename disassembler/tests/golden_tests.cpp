@@ -3,8 +3,6 @@
 // the golden files from the current program instead of comparing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "support.h"
 
 namespace {
@@ -12,21 +10,6 @@ namespace {
 using namespace pelto_test;
 
 const std::string kGolden = std::string(TEST_DATA_DIR) + "/golden";
-
-bool Updating() {
-  const char* value = std::getenv("UPDATE_GOLDEN");
-  return value && std::string(value) == "1";
-}
-
-void ExpectGolden(const std::string& name, const std::string& actual) {
-  std::string path = kGolden + "/" + name;
-  if (Updating()) {
-    WriteFile(path, actual);
-    return;
-  }
-  ASSERT_TRUE(FileExists(path)) << path << " is missing; run with UPDATE_GOLDEN=1";
-  EXPECT_EQ(actual, ReadFile(path)) << "differs from " << path;
-}
 
 struct GoldenCase {
   const char* name;           // golden files <name>.out and <name>.run
@@ -51,8 +34,8 @@ TEST(PeltoGolden, WholeOutputs) {
     RunResult run = RunProgram(c.args, dir.path());
     std::string streams = "status " + std::to_string(run.status) + "\n--- standard output\n" +
                           run.out + "--- standard error\n" + run.err;
-    ExpectGolden(std::string(c.name) + ".run", streams);
-    ExpectGolden(std::string(c.name) + ".out", MaskDate(ReadFile(dir / c.output)));
+    ExpectMatchesGolden(kGolden + "/" + c.name + ".run", streams);
+    ExpectMatchesGolden(kGolden + "/" + c.name + ".out", MaskDate(ReadFile(dir / c.output)));
   }
 }
 
