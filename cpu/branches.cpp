@@ -91,7 +91,7 @@ void AbsoluteBranch(bool escapeSelfBranch) {
 // equal to the branch's own address is no branch to itself: no escape then.
 void IndexedBranch() {
   const int r3 = Cpu.R[cpu_core::SelectRegister(3)];
-  AbsoluteBranch(r3 == 0);
+  AbsoluteBranch(r3 == 0 && !EarlyCore());
   Cpu.IAR += r3;
 }
 
@@ -160,7 +160,7 @@ void ClearRegister(int& r, int length) {
 }
 
 void Undefined() {
-  LogMessage("ERR:Undefined CPU op code");
+  if (!EarlyCore()) LogMessage("ERR:Undefined CPU op code");
   Advance(1);
 }
 
@@ -172,7 +172,8 @@ void BranchRelative() {
   const int d = Read(Cpu.IAR + 1);
   int t = Cpu.IAR + 2 + DisplacementTable[d];
   // Step out of a polling loop; an indirect branch's t is its pointer, not its target.
-  if (t == Cpu.IAR - 2 && Shell.SingleStep == 1 && (d & 0x80) == 0) t = Cpu.IAR + 2;
+  if (t == Cpu.IAR - 2 && Shell.SingleStep == 1 && (d & 0x80) == 0 && !EarlyCore())
+    t = Cpu.IAR + 2;
   const int base = (Cpu.Page & 3) * kPage;
   if (t < base) {
     t += kPage;
@@ -188,7 +189,7 @@ void BranchRelative() {
   Cpu.OperandLength = 0;
 }
 
-void BranchAbsolute() { AbsoluteBranch(true); }
+void BranchAbsolute() { AbsoluteBranch(!EarlyCore()); }
 
 void cpu_core::ExecuteControl(int op) {
   int& rn = Cpu.R[Cpu.RegIndex];
@@ -312,8 +313,14 @@ void cpu_core::ExecuteControl(int op) {
       break;
 
     CASE4(0x30):  // REDC
-    CASE4(0x70):  // REDD
       ClearRegister(rn, 1);
+      break;
+    CASE4(0x70):  // REDD; the early core changes nothing but IAR
+      if (EarlyCore()) {
+        Advance(1);
+      } else {
+        ClearRegister(rn, 1);
+      }
       break;
     CASE4(0x54):  // REDE
       ClearRegister(rn, 2);

@@ -10,7 +10,13 @@
 
 #include "common/console.h"
 
+// Which build of the core runs: morva's, or varnoss's earlier form (no log,
+// IAR masked after every instruction, no self-branch escape or single-step
+// skip, quiet undefined opcodes, a smaller reset).
+enum class CoreVariant { Morva, Early };
+
 struct CpuState {
+  CoreVariant Variant = CoreVariant::Morva;
   std::array<int, 8> R{};       // 0 = R0, 1-3 bank 0, 4-6 bank 1, 7 spare
   int IAR = 0;
   int Page = 0;
@@ -26,6 +32,8 @@ struct CpuState {
 };
 
 extern CpuState Cpu;
+
+inline bool EarlyCore() { return Cpu.Variant == CoreVariant::Early; }
 extern uint8_t ConsoleMemory[console::kMemorySize];
 
 // PSU bits.

@@ -82,7 +82,7 @@ void ExecuteStore(int mode) {
       }
       break;
     case 1:  // undefined: acts as an immediate load
-      LogMessage("ERR:Undefined CPU op code");
+      if (!EarlyCore()) LogMessage("ERR:Undefined CPU op code");
       Cpu.OperandLength = 2;
       rn = Read(Cpu.IAR + 1);
       cpu_core::SetCC(rn);
@@ -176,8 +176,12 @@ int FetchAbsoluteOperand() {
 void StepCpu(float budget) {
   Cpu.CycleAccumulator += budget;
   if (Cpu.CycleAccumulator < static_cast<float>(Cpu.LastCycles)) return;
-  if (Shell.Paused == 1 || Shell.LibraryShown == 1 || Shell.StepMode > 0 || Shell.SpriteView > 1)
+  if (EarlyCore()) {
+    if (Shell.Paused == 1) return;
+  } else if (Shell.Paused == 1 || Shell.LibraryShown == 1 || Shell.StepMode > 0 ||
+             Shell.SpriteView > 1) {
     return;
+  }
 
   const int op = Read(Cpu.IAR);
   Cpu.Opcode = op;
@@ -192,4 +196,5 @@ void StepCpu(float budget) {
   } else {
     ExecuteData(op);
   }
+  if (EarlyCore()) Cpu.IAR &= 0x7FFF;
 }

@@ -10,6 +10,7 @@ uint8_t ConsoleMemory[console::kMemorySize];
 
 int CheckWriteAddress(int address) {
   if (address >= console::kWritableFirst && address <= console::kWritableLast) return 1;
+  if (EarlyCore()) return 0;
   char text[64];
   std::snprintf(text, sizeof text, "ERR:Write address=$%04X:%d is unmapped",
                 static_cast<unsigned>(address) & 0xFFFFu, address);
@@ -35,6 +36,20 @@ void PullReturnAddress() {
 void ClearSoundPlaying() { Shell.ToneRunning = 0; }
 
 void ResetConsole() {
+  if (EarlyCore()) {  // processor and run state only, no log
+    Cpu.IAR = 0;
+    Cpu.Page = 0;
+    Cpu.PSU = kPsuAlwaysSet;
+    Cpu.PSL = 0;
+    Cpu.R.fill(0);
+    Cpu.RAS.fill(0);
+    Cpu.CycleAccumulator = 0.0f;
+    Cpu.LastCycles = 0;
+    Cpu.FlagOut = 0;
+    Shell.Paused = 0;
+    Shell.PendingAction = 0;
+    return;
+  }
   Shell.NoSpriteTrail = 0;
   ClearSoundPlaying();
   Shell.SpriteListCount = 0;

@@ -19,6 +19,7 @@ int LastBackground = 0;
 int LastCellBackground = 0;
 float StepBudget = 0.0f;
 VideoState Video;
+void (*LineInputStep)() = nullptr;
 
 namespace {
 
@@ -69,7 +70,8 @@ void CellStep(int c, LineContext& lc) {
   if (bg2 == FrameBackground) v.BackgroundChanged = 0;
 
   int code;
-  if (v.LineInRow == 0 && v.Half == 0) {
+  // The early renderer has no line latch: it reads on every line of the row.
+  if ((v.LineInRow == 0 && v.Half == 0) || EarlyCore()) {
     code = Peek(v.RowStart + c);
     v.LineLatch[c] = static_cast<uint8_t>(code);
   } else {
@@ -129,7 +131,8 @@ void CellStep(int c, LineContext& lc) {
     } else if (v.BackgroundChanged != 0 || cb != bg2) {
       if (!block && cb != LastCellBackground) {
         LastCellBackground = cb;
-        PutPixel(lc, x, x0 + reach > 11 ? console::kBlack : cb);
+        const bool mark = EarlyCore() ? x0 + i > 0 : x0 + reach > 11;
+        PutPixel(lc, x, mark ? console::kBlack : cb);
       } else {
         PutPixel(lc, x, cb);
       }
@@ -189,9 +192,16 @@ void RunLine(int line, bool drawn) {
   const int L = line;
   v.Line = L;
 
+  const bool early = EarlyCore();
   int rel = L - n;
-  if (rel < 0) rel += kPalLines;
-  else if (rel >= kPalLines) rel -= kPalLines;
+  if (early) {  // no wrap through the end of the frame
+    if (rel < 0) rel = 0;
+    if (L < kLineTableSize) InversionTable[L] = Cpu.FlagOut | Shell.Paused;
+  } else if (rel < 0) {
+    rel += kPalLines;
+  } else if (rel >= kPalLines) {
+    rel -= kPalLines;
+  }
 
   if (L == 0) {
     Cpu.PSU &= ~kPsuSense;
@@ -204,7 +214,7 @@ void RunLine(int line, bool drawn) {
   }
 
   // Row end: fires on the second line past the last row.
-  if (v.Row == 26 || (v.Row == 13 && v.Mode26 == 0)) {
+  if (v.Row == 26 || (v.Row == 13 && (early ? v.RowHeightCode == 2 : v.Mode26 == 0))) {
     if (v.RowEndCount < 2 && ++v.RowEndCount == 2) {
       ClearCycles();
       Poke(console::kCharacterLine, kRowValueEnd);
@@ -226,7 +236,7 @@ void RunLine(int line, bool drawn) {
   StepBudget = L < n ? 7.0f : (L < n + 232 ? 2.23f : 4.55f);
   // The table is by band line, like the collision record it goes with. Skipped
   // passes leave the offsets of the last drawn pass for the collision test.
-  if (drawn && pl >= 0 && pl < kPalLines) HOffsetTable[rel] = 0;
+  if (drawn && pl >= 0 && pl < kPalLines && !early) HOffsetTable[rel] = 0;
   if (L == 0) Steps(kExtraSteps);
 
   if (lc.inBand) {
@@ -260,7 +270,8 @@ void RunLine(int line, bool drawn) {
   v.RowHeightCode = 2 - ((colours >> 7) & 1);
   lc.xBase = xBase + v.HOffset + 8;
 
-  const bool inverted = Cpu.FlagOut == (Shell.Paused ^ 1 ^ Shell.ColourInversion);
+  const bool inverted = early ? (Cpu.FlagOut == 1 || Shell.Paused == 1)
+                              : Cpu.FlagOut == (Shell.Paused ^ 1 ^ Shell.ColourInversion);
   lc.invert = inverted ? 7 : 0;
   const int bg = (colours & 7) ^ lc.invert;
   if (L == 1) FrameBackground = bg;
@@ -274,7 +285,7 @@ void RunLine(int line, bool drawn) {
   for (int c = 0; c < 17; ++c) {
     if (c == 16 && v.BackgroundChanged == 0) break;
     if (c < 16) StepCpu(StepBudget);
-    if (c == 2 && pl >= 0 && pl < kPalLines)
+    if (c == 2 && pl >= 0 && pl < kPalLines && !early)
       InversionTable[pl] = (Cpu.FlagOut | Shell.Paused) ^ Shell.ColourInversion;
     if (cells) CellStep(c, lc);
   }
@@ -307,7 +318,13 @@ void RunLine(int line, bool drawn) {
     }
   }
 
-  if (L == 200) ConsoleInputStep();
+  if (L == 200) {
+    if (LineInputStep != nullptr) {
+      LineInputStep();
+    } else {
+      ConsoleInputStep();
+    }
+  }
 }
 
 void RunFrameLines(bool drawn) {

@@ -60,6 +60,10 @@ struct VideoState {
 
 extern VideoState Video;
 
+// The input step run at the end of line 200 in place of `ConsoleInputStep`
+// when set (varnoss has its own).
+extern void (*LineInputStep)();
+
 // Fills `CharacterGenerator` from the embedded "morvarom.bin".
 void FillCharacterGenerator();
 // Fills it from a character file's bytes: byte set*512 + glyph*8 + row. Bytes

@@ -1,0 +1,231 @@
+// Early assembler; see assembler.h.
+#include "early_emulator/assembler.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "cpu/cpu.h"
+#include "platform/dialogs.h"
+#include "shell/state.h"
+#include "toolchain/assembler.h"
+
+EarlyAssemblerState EarlyAsm;
+
+namespace {
+
+constexpr size_t kMaxValueText = 31;
+constexpr int kAddressLimit = 0x10000;   // bytes past $FFFF are dropped
+
+const int* FindSymbol(const std::string& name) {
+  for (const auto& [n, v] : EarlyAsm.Symbols)
+    if (n == name) return &v;
+  return nullptr;
+}
+
+void AddSymbol(const std::string& name, int value) {
+  if (FindSymbol(name) != nullptr) return;   // the first definition stands
+  if (static_cast<int>(EarlyAsm.Symbols.size()) >= EarlyAssemblerState::kMaxSymbols) return;
+  EarlyAsm.Symbols.emplace_back(name, value);
+}
+
+void Store(int address, int value) {
+  if (address >= 0 && address < kAddressLimit) ConsoleMemory[address] = static_cast<uint8_t>(value);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+// The condition equates a ROM export writes at the top of every file.
+bool IsConditionEquate(const std::string& name) {
+  static constexpr std::array<const char*, 11> kNames = {"0", "1", "2", "3", "Z", "P",
+                                                         "N", "EQ", "GT", "LT", "UN"};
+  return std::any_of(kNames.begin(), kNames.end(), [&](const char* n) { return name == n; });
+}
+
+// Register or condition field from the operand's first two characters; -1 when none.
+int RegisterField(const std::string& s) {
+  if (s.size() < 2) return -1;
+  const std::string two = s.substr(0, 2);
+  static constexpr std::array<std::array<const char*, 3>, 4> kFields = {
+      {{"R0", "RZ", "EQ"}, {"R1", "R4", "GR"}, {"R2", "R5", "LS"}, {"R3", "R6", "UN"}}};
+  for (int f = 0; f < 4; ++f)
+    for (const char* name : kFields[f])
+      if (two == name) return f;
+  return -1;
+}
+
+void DataLine(const std::string& line) {
+  const bool word = line[1] == 'W';
+  std::string list = line.substr(2);
+  if (!list.empty() && list.back() == ',') list.pop_back();   // a trailing comma ends the list
+  size_t start = 0;
+  while (true) {
+    const size_t comma = list.find(',', start);
+    const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const int v = ParseAsmValue(item);
+    if (word) {
+      Store(EarlyAsm.Address, (v / 256) & 0xFF);
+      Store(EarlyAsm.Address + 1, v & 0xFF);
+      EarlyAsm.Address += 2;
+    } else {
+      Store(EarlyAsm.Address, v & 0xFF);
+      EarlyAsm.Address += 1;
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+}
+
+void InstructionLine(const std::string& line) {
+  const toolchain::MnemonicRow* row = toolchain::FindMnemonic(line);
+  if (row == nullptr) return;
+  std::string op = line.substr(std::strlen(row->Name));
+  if (!op.empty() && op[0] == ',') op.erase(0, 1);
+  int field = RegisterField(op);
+  if (field >= 0) {
+    op.erase(0, 2);
+    if (!op.empty() && op[0] == ',') op.erase(0, 1);
+  } else {
+    field = 0;
+  }
+  int index = 0;
+  if (!op.empty() && op.back() == '-') {
+    index = 0x40;
+    op.pop_back();
+  } else if (!op.empty() && op.back() == '+') {
+    index = 0x20;
+    op.pop_back();
+  }
+  int indirect = 0;
+  if (!op.empty() && op[0] == '*') {
+    indirect = 0x80;
+    op.erase(0, 1);
+  }
+  if (op.size() >= 3 && op[op.size() - 3] == ',' && op[op.size() - 2] == 'R' &&
+      op.back() >= '0' && op.back() <= '3') {
+    field = op.back() - '0';
+    op.resize(op.size() - 3);
+    if (index == 0) index = 0x60;
+  }
+  std::array<int, 3> bytes{(row->Base + field) & 0xFF, 0, 0};
+  const int length = row->Length;
+  if (length >= 2) {
+    const int value = ParseAsmValue(op);
+    if (length == 2) bytes[1] = value & 0xFF;
+    if (row->Kind == toolchain::Rel::Yes) {
+      int d = value - (EarlyAsm.Address + 2);
+      if (d < 0) d += 0x80;
+      bytes[1] = (d | indirect) & 0xFF;
+    } else if (row->Kind == toolchain::Rel::PageZero) {
+      bytes[1] = (value & 0x7F) | indirect;
+    }
+    if (length == 3) {
+      bytes[1] = ((value >> 8) | index | indirect) & 0xFF;
+      bytes[2] = value & 0xFF;
+    }
+  }
+  for (int i = 0; i < length; ++i) Store(EarlyAsm.Address + i, bytes[i]);
+  EarlyAsm.Address += length;
+}
+
+}  // namespace
+
+int ParseAsmValue(const std::string& input) {
+  std::string text = input.substr(0, kMaxValueText);
+  if (!text.empty() && text.back() == 'H') text.pop_back();
+  if (!text.empty() && text[0] == '$') text.erase(0, 1);
+  if (text.empty()) return 0;
+  if (const int* v = FindSymbol(text)) return *v;
+  // Weights from the length, first character highest; a leading comma is
+  // dropped afterwards and the weights stay (",12" reads $120).
+  const size_t n = text.size();
+  size_t first = text[0] == ',' ? 1 : 0;
+  uint32_t value = 0;
+  for (size_t i = first; i < n; ++i) {
+    const size_t weightIndex = i - first;               // position among the digits
+    const size_t power = n - 1 - weightIndex;
+    uint32_t weight = 1;
+    for (size_t p = 0; p < power && p < 8; ++p) weight *= 16;
+    if (power >= 8) weight = 0;
+    value += static_cast<uint32_t>(HexDigit(text[i])) * weight;
+  }
+  return static_cast<int>(value & 0xFFFF);
+}
+
+void ReadAsmSource(const std::string& source) {
+  EarlyAsm.Lines.clear();
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos) end = source.size();
+    std::string upper;
+    for (size_t i = start; i < end; ++i) {
+      if (source[i] == '\r') continue;
+      upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(source[i]))));
+    }
+    start = end + 1;
+    std::string clean;
+    for (char c : upper) {
+      if (c == ';') break;
+      if (c != ' ' && c != '\t') clean.push_back(c);
+    }
+    if (clean.empty()) continue;
+    if (static_cast<int>(EarlyAsm.Lines.size()) >= EarlyAssemblerState::kMaxLines) break;
+    EarlyAsm.Lines.push_back({clean, upper.find("EQU") != std::string::npos ? 1 : 0});
+  }
+}
+
+int AssembleAsmLines() {
+  EarlyAsm.Symbols.clear();
+  for (int pass = 1; pass <= 2; ++pass) {
+    EarlyAsm.Address = 0;
+    for (const AsmSourceLine& l : EarlyAsm.Lines) {
+      const std::string& line = l.Text;
+      if (line.back() == ':') {
+        if (pass == 1) AddSymbol(line.substr(0, line.size() - 1), EarlyAsm.Address);
+        continue;
+      }
+      if (line.starts_with("DB") || line.starts_with("DW")) {
+        DataLine(line);
+        continue;
+      }
+      if (pass == 1 && l.EquFlag != 0) {
+        const size_t at = line.rfind("EQU");
+        if (at != std::string::npos) {
+          const std::string name = line.substr(0, at);
+          if (!IsConditionEquate(name)) AddSymbol(name, ParseAsmValue(line.substr(at + 3)));
+        }
+      }
+      InstructionLine(line);
+    }
+  }
+  return std::min(EarlyAsm.Address, kAddressLimit);
+}
+
+void AssembleAsmFile(const std::string& path) {
+  std::string source;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) source.append(chunk, n);
+    std::fclose(f);
+  }
+  ReadAsmSource(source);
+  const int size = AssembleAsmLines();
+  if (size <= 0) {
+    platform::dialogs().Message("ERROR - Cannot Assemble file!", "varnoss");
+    return;
+  }
+  Shell.RomSize = size;
+  const std::string out = (path.size() >= 4 ? path.substr(0, path.size() - 4) : std::string()) + ".bin";
+  if (std::FILE* f = std::fopen(out.c_str(), "wb")) {
+    std::fwrite(ConsoleMemory, 1, static_cast<size_t>(size), f);
+    std::fclose(f);
+  }
+}

@@ -1,0 +1,25 @@
+// varnoss's own snapshot layout: eight register slots, the markers $FF $FE,
+// fourteen filler bytes, IAR, Page, PSU, PSL, the return stack (two-byte
+// numbers high byte first), then memory blocks of length, address and data.
+// The writer stores one 8 KB block, console $0000-$1FFF; the reader takes
+// any number of blocks and never stores outside console memory.
+#pragma once
+
+#include <string>
+
+inline constexpr int kVarnossSnapshotSize = 8241;
+inline constexpr int kVarnossSnapshotBlock = 0x2000;   // $0000-$1FFF
+
+// Appends ".sna" unless the name ends in it (any case); false when the file
+// cannot be written.
+bool WriteVarnossSnapshot(const std::string& path);
+
+// Restores the state. False when the file cannot be opened, its markers are
+// wrong or it ends inside the header (the processor stays reset with the
+// registers read so far); a block cut short keeps the bytes it holds.
+bool ReadVarnossSnapshot(const std::string& path);
+
+namespace early {
+// Shows the pointer and asks for a name; a non-empty answer is written.
+void SaveSnapshotDialog();
+}  // namespace early

@@ -1,0 +1,65 @@
+// A clean varnoss: early core, shell state reset, memory cleared, fake
+// platform backends installed, and a scratch folder removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "early_emulator/front_end.h"
+#include "platform/fake/backends.h"
+#include "shell/input.h"
+#include "shell/state.h"
+#include "shell/video.h"
+
+using namespace early;
+
+class VarnossTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakes.Install();
+    ResetVarnossState();
+    std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
+    FillDefaultKeyMap();
+    FillVarnossPalette();
+    BuildBitTable();
+    dir = std::filesystem::temp_directory_path() /
+          ("varnoss_test_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    Cpu = CpuState{};
+    LineInputStep = nullptr;
+  }
+
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+  static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  }
+  static void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void Load(int at, const std::vector<int>& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i)
+      ConsoleMemory[at + static_cast<int>(i)] = static_cast<uint8_t>(bytes[i]);
+  }
+
+  platform::fake::FakeBackends fakes;
+  std::filesystem::path dir;
+};

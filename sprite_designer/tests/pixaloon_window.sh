@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Runs the real pixaloon under its own Xvfb: dismisses the welcome box, clicks
+# the top-left cell of sprite 1, saves the project through File > Save Project
+# and the save dialog, checks the file, and ends through File > Exit.
+# Usage: pixaloon_window.sh path/to/pixaloon
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -euo pipefail
+pixaloon=$1
+
+if [ -z "${PIXALOON_WINDOW_INNER:-}" ]; then
+  command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
+    echo "xvfb-run or xdotool missing: skipped"; exit 77; }
+  export PIXALOON_WINDOW_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; grep -v dconf "$work/out.txt" >&2 2>/dev/null || true; exit 1; }
+
+# Polls up to 5 s for a visible window whose name matches $1; prints its id.
+find_window() {
+  for _ in $(seq 50); do
+    local w
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Presses Return in the window named $1 until it has gone.
+confirm() {
+  for _ in $(seq 10); do
+    local w
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -z "$w" ] && return 0
+    xdotool windowfocus "$w" 2>/dev/null || true
+    xdotool key Return
+    sleep 0.4
+  done
+  return 1
+}
+
+"$pixaloon" > "$work/out.txt" 2>&1 &
+pid=$!
+
+find_window '^Welcome$' >/dev/null || fail "no welcome box"
+confirm '^Welcome$' || fail "welcome box stays"
+main=$(find_window '^pixaloon$') || fail "no pixaloon window"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+
+# Twips of the client area (below the 20-pixel menu bar) to screen pixels.
+click_twips() { xdotool mousemove $((X + $1 / 15)) $((Y + 20 + $2 / 15)) click 1; sleep 0.2; }
+# Cell 0 of sprite 1: frame 120,120 + sprite frame 240,360 + cell 120,360, and half a cell.
+click_twips $((120 + 240 + 120 + 165)) $((120 + 360 + 360 + 150))
+
+# Opens the File menu and picks an item by keys; tries again when the menu was
+# not up in time.
+file_menu() {
+  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
+  sleep 0.5
+  xdotool key "$@"
+}
+
+# File > Save Project (the third item).
+for attempt in 1 2 3; do
+  file_menu Down Down Down Return
+  find_window '^Save As$' >/dev/null && break
+  [ "$attempt" = 3 ] && fail "no save dialog"
+  xdotool key Escape
+done
+xdotool type --delay 10 "$work/sprites.eap"
+sleep 0.2
+confirm '^Save As$' || fail "save dialog stays"
+for _ in $(seq 20); do [ -s "$work/sprites.eap" ] && break; sleep 0.1; done
+[ -f "$work/sprites.eap" ] || fail "no project file written"
+line4=$(sed -n 4p "$work/sprites.eap" | tr -d '\r')
+[ "$line4" = "      db          80h,00h,00h,00h,00h,00h,00h,00h" ] || fail "line 4 is '$line4'"
+
+# File > Exit (the last item).
+for _ in 1 2 3; do
+  file_menu Up Return
+  for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null || break
+  xdotool key Escape
+done
+kill -0 "$pid" 2>/dev/null && fail "pixaloon still running after Exit"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "pixaloon window test passed"
