@@ -46,9 +46,11 @@ bool SetWindowMode(int n) {
   Shell.FullScreen = 0;
   if (n == 0) {
     Shell.FullScreen = 1;
+    // The canvas holds the 1024 x 768 layout that the panels and the library
+    // grid are placed for; the platform scales it to the screen.
     platform::WindowSpec window;
-    window.width = 800;
-    window.height = 600;
+    window.width = 1024;
+    window.height = 768;
     window.full_screen = true;
     window.refresh_hz = 60;
     window.driver = platform::Driver::Direct3D;

@@ -152,6 +152,7 @@ class SdlDisplay : public Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Driver driver_ = Driver::OpenGL;
+  int windowed_x_ = SDL_WINDOWPOS_CENTERED, windowed_y_ = SDL_WINDOWPOS_CENTERED;
   std::string title_;
   std::chrono::steady_clock::time_point deadline_{};
 };
@@ -233,19 +234,36 @@ bool SdlDisplay::Open(const WindowSpec& requested) {
   driver_ = spec.driver;
   Uint32 fs = spec.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   if (!window_) {
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               spec.width, spec.height, SDL_WINDOW_SHOWN | fs);
+    // A full-screen window starts out covering the display (see below).
+    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width, spec.height};
+    SDL_Rect screen;
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (spec.full_screen && SDL_GetDisplayBounds(0, &screen) == 0) place = screen, flags |= fs;
+    window_ = SDL_CreateWindow(title_.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!window_) {
       error_ = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-  } else {
-    SDL_SetWindowFullscreen(window_, fs);
-    if (!spec.full_screen) SDL_SetWindowSize(window_, spec.width, spec.height);
   }
+  // The renderer first: creating one may remake the window, losing its place.
   if (!renderer_ && !MakeRenderer()) {
     Close();
     return false;
+  }
+  bool was_full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_Rect bounds;
+  if (spec.full_screen && !was_full &&
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+    // Cover the display first: without a window manager the X server never
+    // sees the full-screen request and the window would keep its size.
+    SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  }
+  SDL_SetWindowFullscreen(window_, fs);
+  if (!spec.full_screen) {
+    SDL_SetWindowSize(window_, spec.width, spec.height);
+    if (was_full) SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
   }
   bool same_size = canvas_.Width() == spec.width && canvas_.Height() == spec.height;
   if (texture_ && !same_size) SDL_DestroyTexture(texture_), texture_ = nullptr;

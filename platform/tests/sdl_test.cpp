@@ -14,6 +14,11 @@
 
 #include "platform/sdl.h"
 
+#ifdef PLATFORM_TEST_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 class PlatformSdl : public ::testing::Test {
@@ -70,7 +75,9 @@ TEST_F(PlatformSdl, FullScreenScalesTheCanvasToFitAndMapsTheMouse) {
   EXPECT_EQ(px[(h / 2) * w + w / 2], 0x0000FFu) << w << "x" << h;
   EXPECT_EQ(px[2 * w + w / 2], 0u) << "bars above and below keep the aspect";
 
-  // A window point maps back into the canvas.
+  // A window point maps back into the canvas (after the pointer events that
+  // the window's move on a real display brings).
+  for (int i = 0; i < 5; ++i) d.Flip();
   double s = std::min(w / 40.0, h / 20.0);
   int top = static_cast<int>((h - 20 * s) / 2);
   SDL_Event e{};
@@ -82,6 +89,78 @@ TEST_F(PlatformSdl, FullScreenScalesTheCanvasToFitAndMapsTheMouse) {
   EXPECT_EQ(sys.input().Mouse().x, 10);
   EXPECT_EQ(sys.input().Mouse().y, 5);
 }
+
+#ifdef PLATFORM_TEST_X11
+// Where the X server really has the window (SDL's own idea may differ).
+SDL_Rect XGeometry(SDL_Window* w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  ::Display* x = info.info.x11.display;
+  XSync(x, False);
+  XWindowAttributes a;
+  XGetWindowAttributes(x, info.info.x11.window, &a);
+  int rx = 0, ry = 0;
+  ::Window child;
+  XTranslateCoordinates(x, info.info.x11.window, a.root, 0, 0, &rx, &ry, &child);
+  return {rx, ry, a.width, a.height};
+}
+
+// Run with SDL_VIDEODRIVER=x11 on an X display (Xvfb, no window manager).
+TEST_F(PlatformSdl, FullScreenToggleResizesTheRealX11Window) {
+  platform::sdl::System sys;
+  ASSERT_TRUE(sys.Ok()) << sys.Error();
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs the x11 driver";
+  platform::Display& d = sys.display();
+  ASSERT_TRUE(d.Open({200, 100, false, 60, platform::Driver::OpenGL})) << d.LastError();
+  SDL_Window* w = nullptr;
+  for (Uint32 id = 1; id < 100 && !w; ++id) w = SDL_GetWindowFromID(id);
+  ASSERT_NE(w, nullptr);
+  auto settle = [&] {
+    for (int i = 0; i < 10; ++i) d.Flip();
+  };
+  settle();
+  SDL_Rect before = XGeometry(w);
+  ASSERT_EQ(before.w, 200);
+
+  ASSERT_TRUE(d.Open({200, 100, true, 60, platform::Driver::OpenGL})) << d.LastError();
+  settle();
+  SDL_Rect screen;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+  SDL_Rect full = XGeometry(w);
+  EXPECT_EQ(full.x, screen.x);
+  EXPECT_EQ(full.y, screen.y);
+  EXPECT_EQ(full.w, screen.w);
+  EXPECT_EQ(full.h, screen.h);
+
+  ASSERT_TRUE(d.Open({200, 100, false, 60, platform::Driver::OpenGL})) << d.LastError();
+  settle();
+  SDL_Rect after = XGeometry(w);
+  EXPECT_EQ(after.w, 200);
+  EXPECT_EQ(after.h, 100);
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
+}
+
+TEST_F(PlatformSdl, WindowOpenedInFullScreenCoversTheRealX11Screen) {
+  platform::sdl::System sys;
+  ASSERT_TRUE(sys.Ok()) << sys.Error();
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs the x11 driver";
+  platform::Display& d = sys.display();
+  ASSERT_TRUE(d.Open({200, 100, true, 60, platform::Driver::OpenGL})) << d.LastError();
+  SDL_Window* w = nullptr;
+  for (Uint32 id = 1; id < 100 && !w; ++id) w = SDL_GetWindowFromID(id);
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 10; ++i) d.Flip();
+  SDL_Rect screen;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+  SDL_Rect full = XGeometry(w);
+  EXPECT_EQ(full.x, screen.x);
+  EXPECT_EQ(full.y, screen.y);
+  EXPECT_EQ(full.w, screen.w);
+  EXPECT_EQ(full.h, screen.h);
+}
+#endif
 
 TEST_F(PlatformSdl, KeyAndMouseEventsReachTheInput) {
   platform::sdl::System sys;

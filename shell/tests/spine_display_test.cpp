@@ -44,8 +44,8 @@ TEST_F(SpineDisplayTest, FullScreenModeAndBack) {
   ToggleFullScreen();
   const platform::WindowSpec& window = fakes_.display.Spec();
   EXPECT_TRUE(window.full_screen);
-  EXPECT_EQ(window.width, 800);
-  EXPECT_EQ(window.height, 600);
+  EXPECT_EQ(window.width, 1024);  // the whole layout fits the canvas
+  EXPECT_EQ(window.height, 768);
   EXPECT_EQ(window.driver, platform::Driver::Direct3D);
   EXPECT_EQ(Shell.FullScreen, 1);
   EXPECT_EQ(Shell.WindowWidth, 1024);
