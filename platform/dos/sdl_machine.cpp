@@ -1,0 +1,149 @@
+// SdlMachine: window, key events, tick count and OPL2 audio on SDL2.
+#include "platform/dos/sdl_machine.h"
+
+#include <SDL.h>
+#include <adplug/emuopl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace dos {
+
+struct SdlMachine::Impl {
+  bool ok = false;
+  std::string error;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int tex_w = 0, tex_h = 0;
+  uint32_t last_present = 0;
+  uint32_t last_tick_read = 0xFFFFFFFF;
+  SDL_AudioDeviceID audio = 0;
+  std::mutex opl_lock;
+  std::unique_ptr<CEmuopl> opl;
+  std::vector<uint32_t> pixels;
+
+  static void Mix(void* user, Uint8* stream, int len) {
+    auto* self = static_cast<Impl*>(user);
+    std::lock_guard<std::mutex> lock(self->opl_lock);
+    self->opl->update(reinterpret_cast<short*>(stream), len / 2);
+  }
+};
+
+SdlMachine::SdlMachine(uint16_t adlib_port, const std::string& title)
+    : PcMachine(adlib_port), impl_(std::make_unique<Impl>()) {
+  RecordWrites(false);
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
+    impl_->error = SDL_GetError();
+    return;
+  }
+  impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   640, 480, SDL_WINDOW_RESIZABLE);
+  if (!impl_->window) {
+    impl_->error = SDL_GetError();
+    return;
+  }
+  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+  if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl_->renderer) {
+    impl_->error = SDL_GetError();
+    return;
+  }
+  impl_->opl = std::make_unique<CEmuopl>(44100, true, false);
+  impl_->opl->init();
+  if (SDL_WasInit(SDL_INIT_AUDIO)) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &Impl::Mix;
+    want.userdata = impl_.get();
+    impl_->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (impl_->audio) SDL_PauseAudioDevice(impl_->audio, 0);
+  }
+  impl_->ok = true;
+}
+
+SdlMachine::~SdlMachine() {
+  if (impl_->audio) SDL_CloseAudioDevice(impl_->audio);
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  SDL_Quit();
+}
+
+bool SdlMachine::Ok() const { return impl_->ok; }
+std::string SdlMachine::Error() const { return impl_->error; }
+
+uint32_t SdlMachine::ReadTicks() {
+  Pump(false);
+  // 18.2065 ticks per second (1193182 / 65536).
+  uint32_t t = static_cast<uint32_t>(static_cast<uint64_t>(SDL_GetTicks()) * 1193182ull /
+                                     65536000ull);
+  if (t == impl_->last_tick_read) SDL_Delay(1);  // a waiting caller gives the CPU back
+  impl_->last_tick_read = t;
+  return t;
+}
+
+void SdlMachine::Idle() {
+  Pump(false);
+  SDL_Delay(1);
+}
+
+void SdlMachine::SetVideoMode(uint8_t mode) {
+  PcMachine::SetVideoMode(mode);
+  Pump(true);
+}
+
+void SdlMachine::Terminate(int status) {
+  PcMachine::Terminate(status);
+  Pump(true);
+}
+
+void SdlMachine::OnOplWrite(uint8_t reg, uint8_t value) {
+  if (!impl_->opl) return;
+  std::lock_guard<std::mutex> lock(impl_->opl_lock);
+  impl_->opl->write(reg, value);
+}
+
+void SdlMachine::OnPrint(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void SdlMachine::Pump(bool force_present) {
+  if (!impl_->ok) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) {
+      std::fflush(stdout);
+      if (impl_->audio) SDL_CloseAudioDevice(impl_->audio);
+      SDL_Quit();
+      std::exit(0);
+    }
+    if ((e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_KEYUP)
+      for (uint8_t b : Set1Bytes(e.key.keysym.scancode, e.type == SDL_KEYDOWN)) KeyboardByte(b);
+  }
+  uint32_t now = SDL_GetTicks();
+  if (!force_present && now - impl_->last_present < 16) return;
+  impl_->last_present = now;
+  int w = 0, h = 0;
+  Screen(impl_->pixels, w, h);
+  if (!impl_->texture || w != impl_->tex_w || h != impl_->tex_h) {
+    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, w, h);
+    impl_->tex_w = w;
+    impl_->tex_h = h;
+  }
+  if (!impl_->texture) return;
+  SDL_UpdateTexture(impl_->texture, nullptr, impl_->pixels.data(), w * 4);
+  SDL_RenderClear(impl_->renderer);
+  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+  SDL_RenderPresent(impl_->renderer);
+}
+
+}  // namespace dos
