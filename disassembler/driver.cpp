@@ -6,6 +6,7 @@
 #include "disassembler/driver.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -174,7 +175,6 @@ int Run(int argc, char** argv, RunScope& scope) {
   sigaction(SIGINT, nullptr, &scope.previousInt);
   scope.handlersInstalled = true;
   InstallBreakHandlers();
-  CheckBreak();
 
   Pelto.input = OpenWithDefaultExtension(Pelto.inputName);
   std::setvbuf(Pelto.input, nullptr, _IOFBF, kStreamBuffer);
@@ -191,7 +191,6 @@ int Run(int argc, char** argv, RunScope& scope) {
     std::fclose(Pelto.symbolFile);
     Pelto.symbolFile = nullptr;
   }
-  CheckBreak();
 
   ClearImage();
   ClearAddressClasses();
@@ -212,7 +211,6 @@ int Run(int argc, char** argv, RunScope& scope) {
   LoadImage(Pelto.input, Pelto.origin, Pelto.inputLength);
   AllocateSymbolTables();
   if (Pelto.symbolFile) ReadSymbolCommands(Pelto.symbolFile);
-  CheckBreak();
 
   if (!Pelto.processor.fetch) ReportError("must specify CPU type");
   PrintNote("CPU: %s %s\n", Pelto.processor.manufacturer, Pelto.processor.name);
@@ -227,7 +225,6 @@ int Run(int argc, char** argv, RunScope& scope) {
   RunOutputPass(Pelto.origin, Pelto.inputLength);
   if (!Pelto.assemblerOutput) WriteSymbolTable();
   if (Pelto.threading) PrintStatistics();
-  CheckBreak();
   if (std::fflush(Pelto.output) != 0 || std::ferror(Pelto.output))
     ReportError("unable to write file \"%s\"", outputName.c_str());
   return 0;
@@ -288,7 +285,13 @@ size_t FindExtension(const std::string& name) {
   return dot;
 }
 
-void OnBreak(int) { BreakRequested = 1; }
+// Ctrl+C ends the run at once, also while it waits in an open or a read.
+void OnBreak(int) {
+  static const char kMessage[] = "\nAbnormal termination\n";
+  ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  (void)written;
+  _exit(1);
+}
 
 void InstallBreakHandlers() {
   std::signal(SIGINT, OnBreak);

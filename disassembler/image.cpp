@@ -81,7 +81,6 @@ void NoteInvalidInstruction(uint32_t address, unsigned length) {
 void FollowPath(uint32_t address) {
   const ProcessorDescriptor& cpu = Pelto.processor;
   for (;;) {
-    CheckBreak();
     int addressClass = GetAddressClass(address);
     if (addressClass == kClassCode) return;
     if (addressClass != kClassUnknown) {

@@ -184,7 +184,6 @@ void RunLabelPass(uint32_t origin, uint32_t length) {
   const ProcessorDescriptor& cpu = Pelto.processor;
   uint64_t end = uint64_t{origin} + length;
   for (uint64_t at = origin; at < end;) {
-    CheckBreak();
     uint32_t address = static_cast<uint32_t>(at);
     if (GetAddressClass(address) != kClassCode) {
       ++at;
@@ -244,7 +243,6 @@ void RunOutputPass(uint32_t origin, uint32_t length) {
   Pelto.previousWasInstruction = false;
   Pelto.previousEndedFlow = false;
   for (uint64_t at = origin; at < end;) {
-    CheckBreak();
     uint32_t address = static_cast<uint32_t>(at);
     if (GetAddressClass(address) == kClassSkipped) {
       needOrigin = true;

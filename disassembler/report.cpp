@@ -1,11 +1,10 @@
 #include "disassembler/report.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "disassembler/state.h"
-
-volatile std::sig_atomic_t BreakRequested = 0;
 
 namespace {
 
@@ -23,8 +22,13 @@ std::string FormatArgs(const char* format, va_list args) {
   return text;
 }
 
-void StripLineEnds(std::string& text) {
+// An error or warning text: at most 255 characters, no line ends at its end.
+std::string FormatMessage(const char* format, va_list args) {
+  char buffer[256];
+  int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::string text(buffer, length < 0 ? 0 : std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 FILE* ErrorStream() { return Pelto.err ? Pelto.err : stderr; }
@@ -42,9 +46,8 @@ std::string FormatText(const char* format, ...) {
 void ReportError(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = FormatArgs(format, args);
+  std::string text = FormatMessage(format, args);
   va_end(args);
-  StripLineEnds(text);
   if (Pelto.out) std::fflush(Pelto.out);
   std::fprintf(ErrorStream(), "ERROR - %s\n", text.c_str());
   throw PeltoExit{1};
@@ -53,9 +56,8 @@ void ReportError(const char* format, ...) {
 void ReportWarning(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = FormatArgs(format, args);
+  std::string text = FormatMessage(format, args);
   va_end(args);
-  StripLineEnds(text);
   if (Pelto.out) std::fflush(Pelto.out);
   std::fprintf(ErrorStream(), "WARNING - %s\n", text.c_str());
   if (++Pelto.warningCount >= kMaxWarnings) ReportError("maximum number of warnings exceeded");
@@ -66,11 +68,4 @@ void PrintNote(const char* format, ...) {
   va_start(args, format);
   std::vfprintf(Pelto.out ? Pelto.out : stdout, format, args);
   va_end(args);
-}
-
-void CheckBreak() {
-  if (!BreakRequested) return;
-  if (Pelto.out) std::fflush(Pelto.out);
-  std::fputs("\nAbnormal termination\n", ErrorStream());
-  throw PeltoExit{1};
 }

@@ -1,14 +1,13 @@
 // Run messages of pelto. `ReportError` and `ReportWarning` are the two
 // reporting operations used throughout the program; `PrintNote` writes the
-// progress and threading notes. Messages are formatted whole (no fixed
-// buffer) and written to the run's standard output or error streams.
+// progress and threading notes. An error or warning text is cut to 255
+// characters; notes are written whole.
 //
 // A fatal error ends the run: `ReportError` throws `PeltoExit`, which
 // `RunPelto` catches, so open files are flushed and closed on the way out and
 // a test can run the program in-process.
 #pragma once
 
-#include <csignal>
 #include <string>
 
 struct PeltoExit {
@@ -21,11 +20,6 @@ struct PeltoExit {
 void ReportWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A note on standard output (progress, threading notes, statistics).
 void PrintNote(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Set by the SIGINT handler; the passes poll it through CheckBreak.
-extern volatile std::sig_atomic_t BreakRequested;
-// Ends the run with "Abnormal termination" once Ctrl+C was pressed.
-void CheckBreak();
 
 // printf into a std::string, any length.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "disassembler/image.h"
 #include "disassembler/processor.h"
@@ -50,11 +51,19 @@ void InsertNamed(const std::string& name, uint32_t value, uint32_t length, uint8
 }  // namespace
 
 void AllocateSymbolTables() {
-  Pelto.namePool.assign(kNamePoolSize, '\0');
+  try {
+    Pelto.namePool.assign(kNamePoolSize, '\0');
+  } catch (const std::bad_alloc&) {
+    ReportError("unable to allocate memory for string table");
+  }
   Pelto.namePoolUsed = 0;
-  Pelto.symbols.assign(kSymbolSlots, SymbolEntry{});
-  Pelto.firstSlot.assign(kAddressSpace, -1);
-  Pelto.valueCount.assign(kAddressSpace, 0);
+  try {
+    Pelto.symbols.assign(kSymbolSlots, SymbolEntry{});
+    Pelto.firstSlot.assign(kAddressSpace, -1);
+    Pelto.valueCount.assign(kAddressSpace, 0);
+  } catch (const std::bad_alloc&) {
+    ReportError("unable to allocate memory for symbol table");
+  }
   Pelto.symbolCount = 0;
 }
 
@@ -283,7 +292,6 @@ template <typename Handle>
 void ForEachSymbolLine(FILE* file, Handle handle) {
   std::string line;
   while (ReadWholeLine(file, line)) {
-    CheckBreak();
     size_t comment = line.find(';');
     if (comment != std::string::npos) line.erase(comment);
     std::vector<std::string> fields = SplitSymbolLine(line);

@@ -367,7 +367,8 @@ std::string FpsText(int shown) {
 }
 
 void FpsCounterStep(bool drawn) {
-  if (drawn && Shell.FullScreen == 0) {
+  // Also drawn in full screen, over the picture.
+  if (drawn) {
     auto& display = platform::display();
     const int w = Shell.WindowWidth;
     display.SetBlend(platform::Blend::Solid);

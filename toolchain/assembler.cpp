@@ -218,7 +218,9 @@ bool IsConditionEquate(const std::string& name) {
 void DefineLabel(const std::string& line, int address) {
   const std::string name = line.substr(0, line.size() - 1);
   auto& symbols = Toolchain.AsmSymbolTable;
-  if (symbols.Find(name) >= 0) {
+  if (name.empty()) {
+    ToolchainMessage("Syntax Error - Unknown command!  " + line);
+  } else if (symbols.Find(name) >= 0) {
     ToolchainMessage("Code Error - Duplicate label!  " + line);
   } else if (symbols.Add(name, address) < 0) {
     ToolchainMessage("Code Error - Source too long!  more than " + std::to_string(kMaxSymbols) +
@@ -248,15 +250,14 @@ void Equate(Assembly& a, int line_index, const std::string& line, size_t pos) {
 }
 
 // Displacement byte of a relative operand at `address`, or -1 out of reach.
-// The processor keeps the target inside the instruction's 8 KB page, so a
-// target reached by wrapping around the page is in reach too.
+// The processor keeps the target inside the instruction's 8 KB page: a
+// target reached by wrapping around the page is in reach, one in another
+// page is not (the processor would land in this page instead).
 int Displacement(int address, int target) {
+  if (target < 0 || target > 0x7FFF || (target & 0x6000) != (address & 0x6000)) return -1;
   int d = target - (address + 2);
-  if ((d < -64 || d > 63) && target >= 0 && target <= 0x7FFF &&
-      (target & 0x6000) == (address & 0x6000)) {
-    if (d > 63) d -= 0x2000;
-    if (d < -64) d += 0x2000;
-  }
+  if (d > 63) d -= 0x2000;
+  if (d < -64) d += 0x2000;
   if (d < -64 || d > 63) return -1;
   return d & 0x7F;
 }
@@ -358,7 +359,14 @@ void AssembleLine(Assembly& a, int line_index, const std::string& line) {
     a.address = AfterData(a.address + 1);
     return;
   }
-  if (const MnemonicRow* row = FindMnemonic(line)) Instruction(a, line, *row);
+  if (const MnemonicRow* row = FindMnemonic(line)) {
+    Instruction(a, line, *row);
+    return;
+  }
+  // ORG and END are accepted and produce nothing; any other line is a mistake
+  // that would silently shift the code after it.
+  if (line != "END" && !line.starts_with("ORG") && a.pass == 2)
+    ToolchainMessage("Syntax Error - Unknown command!  " + line);
 }
 
 // Equates that name equates further down get their values before pass 2.

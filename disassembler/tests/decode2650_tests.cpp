@@ -95,6 +95,73 @@ TEST(Pelto2650Decode, UndefinedOpcodesAndLengths) {
   EXPECT_EQ(count, 11);
 }
 
+TEST(Pelto2650Decode, WholeTable) {
+  // Each group of four opcodes: its mnemonic stem and whether the low bits
+  // name a register ("r") or a condition ("c"); "" marks an undefined row.
+  struct Group {
+    const char* stem;
+    char field;
+  };
+  const Group groups[64] = {
+      {"lodz", 'r'}, {"lodi", 'r'}, {"lodr", 'r'}, {"loda", 'a'}, {"", 0},     {"retc", 'c'},
+      {"bctr", 'c'}, {"bcta", 'c'}, {"eorz", 'r'}, {"eori", 'r'}, {"eorr", 'r'}, {"eora", 'a'},
+      {"redc", 'r'}, {"rete", 'c'}, {"bstr", 'c'}, {"bsta", 'c'}, {"andz", 'r'}, {"andi", 'r'},
+      {"andr", 'r'}, {"anda", 'a'}, {"rrr", 'r'},  {"rede", 'r'}, {"brnr", 'r'}, {"brna", 'r'},
+      {"iorz", 'r'}, {"iori", 'r'}, {"iorr", 'r'}, {"iora", 'a'}, {"redd", 'r'}, {"", 0},
+      {"bsnr", 'r'}, {"bsna", 'r'}, {"addz", 'r'}, {"addi", 'r'}, {"addr", 'r'}, {"adda", 'a'},
+      {"", 0},       {"dar", 'r'},  {"bcfr", 'c'}, {"bcfa", 'c'}, {"subz", 'r'}, {"subi", 'r'},
+      {"subr", 'r'}, {"suba", 'a'}, {"wrtc", 'r'}, {"", 0},       {"bsfr", 'c'}, {"bsfa", 'c'},
+      {"strz", 'r'}, {"", 0},       {"strr", 'r'}, {"stra", 'a'}, {"rrl", 'r'},  {"wrte", 'r'},
+      {"birr", 'r'}, {"bira", 'r'}, {"comz", 'r'}, {"comi", 'r'}, {"comr", 'r'}, {"coma", 'a'},
+      {"wrtd", 'r'}, {"tmi", 'r'},  {"bdrr", 'r'}, {"bdra", 'r'}};
+  // Rows that break the pattern of their group.
+  const std::pair<int, const char*> special[] = {
+      {0x00, "???"},  {0x10, "???"},  {0x11, "???"},  {0x12, "spsu"}, {0x13, "spsl"},
+      {0x40, "halt"}, {0x74, "cpsu"}, {0x75, "cpsl"}, {0x76, "ppsu"}, {0x77, "ppsl"},
+      {0x90, "???"},  {0x91, "???"},  {0x92, "lpsu"}, {0x93, "lpsl"}, {0x9B, "zbrr"},
+      {0x9F, "bxa"},  {0xB4, "tpsu"}, {0xB5, "tpsl"}, {0xB6, "???"},  {0xB7, "???"},
+      {0xBB, "zbsr"}, {0xBF, "bsxa"}, {0xC0, "nop"},  {0xC4, "???"},  {0xC5, "???"},
+      {0xC6, "???"},  {0xC7, "???"}};
+  const char* const conditions[] = {"eq", "gt", "lt", "un"};
+  const int flowEnds[] = {0x17, 0x1B, 0x1F, 0x37, 0x9B, 0x9F};
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    SCOPED_TRACE(opcode);
+    LoadBytes("2650", 0x0100, {static_cast<uint8_t>(opcode)});
+    OpcodeEntry entry{};
+    FetchOpcode2650(0x0100, entry);
+    const Group& group = groups[opcode >> 2];
+    std::string expected = group.stem;
+    if (group.field == 'r') expected += ",r" + std::to_string(opcode & 3);
+    if (group.field == 'c') expected += std::string(",") + conditions[opcode & 3];
+    if (group.field == 'a') expected += ",r%d";
+    for (const auto& [code, mnemonic] : special)
+      if (code == opcode) expected = mnemonic;
+    EXPECT_EQ(entry.mnemonic, expected);
+    EXPECT_EQ(entry.operandFormat, nullptr);
+    if (entry.flags == 0) continue;
+    bool branch = (opcode & 0x18) == 0x18;   // the eight branch rows of each half
+    EXPECT_EQ((entry.flags & kCodeOperand) != 0, branch);
+    EXPECT_EQ((entry.flags & kFlowEnds) != 0,
+              std::find(std::begin(flowEnds), std::end(flowEnds), opcode) != std::end(flowEnds));
+    // Operand kind by addressing mode: bits 2-3 (immediate rows of the
+    // bit-4 half without operand bytes are implied).
+    uint16_t kind = KindOf(entry);
+    if (branch)
+      EXPECT_EQ(kind, (opcode & 4) ? kKindBranch2650 : kKindRelative);
+    else if ((opcode & 0x0C) == 0x0C)
+      EXPECT_EQ(kind, kKindIndexed);
+    else if ((opcode & 0x0C) == 0x08)
+      EXPECT_EQ(kind, kKindRelative);
+    else if ((opcode & 0x0C) == 0x04)
+      EXPECT_EQ(kind, opcode == 0x94 || opcode == 0x95 || opcode == 0x96 || opcode == 0x97 ||
+                              (opcode & 0xFC) == 0x14 || (opcode & 0xFC) == 0x34
+                          ? kKindImplied
+                          : kKindImmediate);
+    else
+      EXPECT_EQ(kind, kKindImplied);
+  }
+}
+
 TEST(Pelto2650Decode, FlowAndCodeFlags) {
   auto flagsOf = [](uint8_t opcode) {
     LoadBytes("2650", 0x0100, {opcode});

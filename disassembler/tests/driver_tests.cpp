@@ -132,6 +132,16 @@ TEST(PeltoDriver, MessagesAndExitStatuses) {
   }
 }
 
+TEST(PeltoDriver, LongMessagesAreCut) {
+  // An error text is cut to 255 characters.
+  TempDir dir;
+  const std::string name(300, 'n');
+  RunResult run = RunProgram({"-c2650", name}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  const std::string message = "unable to open file \"" + name + ".bin\"";
+  EXPECT_EQ(run.err, "ERROR - " + message.substr(0, 255) + "\n");
+}
+
 TEST(PeltoDriver, ListAndVersionEndTheRun) {
   TempDir dir;
   RunResult list = RunProgram({"-l"}, dir.path());
@@ -290,37 +300,37 @@ TEST(PeltoDriver, ProcessorSelection) {
   }
 }
 
-TEST(PeltoDriver, CtrlCEndsTheRun) {
-  // The handler only sets the flag; the run notices it at its next check.
-  InstallBreakHandlers();
-  std::raise(SIGINT);
-  EXPECT_EQ(BreakRequested, 1);
-  std::signal(SIGINT, SIG_DFL);
-  TempDir dir;
-  WriteFile(dir / "game.bin", k4K);
-  RunResult run = RunInProcess({"-c2650", dir / "game.bin"});
-  BreakRequested = 0;
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "\nAbnormal termination\n");
+// Whether process `pid` has ended (a zombie waiting for its parent).
+bool HasEnded(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
 }
 
-TEST(PeltoDriver, CtrlCOnTheProgram) {
-  // pelto waits in the open of a FIFO; Ctrl+C arrives; the open completes.
+TEST(PeltoDriver, CtrlCEndsTheRunAtOnce) {
+  // pelto waits in the open of a FIFO that nobody writes; Ctrl+C must end it
+  // there and then, without the open completing.
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0644), 0);
+  bool endedWhileWaiting = false;
   RunResult run = RunProgram({"-c2650", "pipe.bin"}, dir.path(), [&](pid_t pid) {
-    std::string wchan;
     for (int i = 0; i < 400; ++i) {
-      wchan = ReadFile("/proc/" + std::to_string(pid) + "/wchan");
+      std::string wchan = ReadFile("/proc/" + std::to_string(pid) + "/wchan");
       if (wchan.find("fifo") != std::string::npos || wchan.find("partner") != std::string::npos)
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(pid, SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    int writer = open((dir / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);   // no reader: no wait
-    if (writer >= 0) close(writer);
+    for (int i = 0; i < 200 && !endedWhileWaiting; ++i) {
+      endedWhileWaiting = HasEnded(pid);
+      if (!endedWhileWaiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!endedWhileWaiting) {   // let a stuck run finish so the test ends
+      int writer = open((dir / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+    }
   });
+  EXPECT_TRUE(endedWhileWaiting);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "\nAbnormal termination\n");
 }

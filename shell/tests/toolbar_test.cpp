@@ -288,11 +288,26 @@ TEST_F(ToolbarTest, FpsCounter) {
     FpsCounterStep(true);
     EXPECT_EQ(FpsText(Toolbar.FpsShown), c.text);
   }
-  // The text is in the caption row, right-aligned.
-  bool ink = false;
-  for (int x = 660; x < 718; ++x)
-    for (int y = 36; y < 44; ++y) ink |= Pixel(x, y) == 0;
-  EXPECT_TRUE(ink);
+  // The text is in the caption row, right-aligned; in full screen too, over
+  // the picture (only the strip and its icons are left out there).
+  const auto ink = [&] {
+    bool any = false;
+    for (int x = 660; x < 718; ++x)
+      for (int y = 36; y < 44; ++y) any |= Pixel(x, y) == 0;
+    return any;
+  };
+  EXPECT_TRUE(ink());
+  auto& display = platform::display();
+  display.SetColour(255, 255, 255);
+  display.FillRect(0, 0, 720, 651);
+  Shell.FullScreen = 1;
+  FpsCounterStep(true);
+  EXPECT_EQ(Pixel(715, 37), 0xC8C8CDu);
+  EXPECT_TRUE(ink());
+  // Not on a pass that is not drawn.
+  display.FillRect(0, 0, 720, 651);
+  FpsCounterStep(false);
+  EXPECT_FALSE(ink());
 }
 
 TEST_F(ToolbarTest, MenuStripAndIcons) {

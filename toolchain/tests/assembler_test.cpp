@@ -229,11 +229,20 @@ TEST_F(ToolchainAssemblerTest, Messages) {
   far.insert(far.begin(), "BCTR,UN L0050");
   std::vector<std::string> crossing = Fill(0x0FFE);
   crossing.push_back("LODA,R0 $1234");
+  // From $2000 (page 1) a target in page 0 is out of reach, however near.
+  std::vector<std::string> other_page = Fill(0x1000);
+  other_page.push_back("BCTR,UN $1FF0");
   const std::vector<Case> cases = {
       {{"BCTR,UN $0100"}, "Code Error - Branch out of range!  BCTR,UN$0100"},
       {far, "Code Error - Branch out of range!  BCTR,UNL0050"},
       {{"LODR,R0 $2002"}, "Code Error - Branch out of range!  LODR,R0$2002"},
       {{"ZBRR $0100"}, "Code Error - Branch out of range!  ZBRR$0100"},
+      {other_page, "Code Error - Branch out of range!  BCTR,UN$1FF0"},
+      // A line that is no instruction would shift everything after it.
+      {{"LDOI,R0 $01", "NOP"}, "Syntax Error - Unknown command!  LDOI,R0$01"},
+      {{"NOP", "BXA $0300,R3"}, "Syntax Error - Unknown command!  BXA$0300,R3"},
+      {{"NOP", "MY-VAR EQU 5"}, "Syntax Error - Unknown command!  MY-VAREQU5"},
+      {{"NOP", ":", "NOP"}, "Syntax Error - Unknown command!  :"},
       {{"LODI,R0 $12345"}, "Syntax Error - Bad operand!  $12345"},
       {{"LODI,R0 %101010101"}, "Syntax Error - Bad operand!  %101010101"},
       {{"LODI,R0 12345"}, "Syntax Error - Bad operand!  12345"},
