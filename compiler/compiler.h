@@ -130,6 +130,8 @@ int EmitRegisterUpdate(std::string_view text, int mode, int register_address);
 // after a reported error (missing, bad number, extra text, unknown variable
 // from pass 2 on, an address past $1FFF).
 bool ReadOperandValue(std::string_view text);
+// "black" ... "white": operands that always read as their colour number.
+bool IsColourWord(std::string_view text);
 
 // Writers of the code image at the counter; bytes past the image are counted
 // but not stored (the size check reports them).

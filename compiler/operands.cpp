@@ -137,6 +137,12 @@ void EmitWithOperand(int absolute_opcode, int immediate_opcode) {
   }
 }
 
+bool IsColourWord(std::string_view text) {
+  for (const ColourWord& w : kColourWords)
+    if (text == w.name) return true;
+  return false;
+}
+
 int ParseOperand(std::string_view text) { return ReadOperand(text, true); }
 
 int EmitOperand(std::string_view text, int mode) {

@@ -31,10 +31,11 @@ std::vector<std::string_view> SplitList(std::string_view s) {
   return fields;
 }
 
-// Names a variable can have: not empty, not starting like a number, and
-// without the characters that end or quote an operand.
+// Names a variable can have: not empty, not starting like a number, no
+// colour word (it would read as its number), and without the characters that
+// end or quote an operand.
 bool IsVariableName(std::string_view name) {
-  if (name.empty()) return false;
+  if (name.empty() || IsColourWord(name)) return false;
   const char first = name[0];
   if ((first >= '0' && first <= '9') || first == '$' || first == '#' || first == '%') return false;
   return name.find_first_of("+ -*/,=()<>\":'") == std::string_view::npos;
@@ -160,7 +161,9 @@ fs::path FindLevelFile(std::string_view name) {
   std::error_code ec;
   if (fs::exists(path, ec)) return path;
   std::string wanted = path.filename().string();
-  for (const auto& entry : fs::directory_iterator(path.parent_path(), ec)) {
+  // Stepped with an error code: a folder that fails mid-walk ends the search, never throws.
+  for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     std::string candidate = entry.path().filename().string();
     if (candidate.size() != wanted.size()) continue;
     bool same = true;
@@ -280,28 +283,41 @@ void CompileLocate(std::string_view rest, bool x, bool y) {
   }
 }
 
-// "for" name "=" start "to" end: the first "to" whose left side reads as a
-// whole operand splits start from end.
+// "for" name "=" start "to" end. Names may hold "to" too: of the places
+// where "to" stands, the one whose two sides read as whole operands wins,
+// known ones (numbers, colours, variables) before unknown names; with none,
+// the first "to", so that the operand readers report what is wrong.
 bool SplitFor(std::string_view statement, std::string_view& name, std::string_view& start, std::string_view& end) {
   if (!StartsWith(statement, "for")) return false;
   const size_t equals = statement.find('=');
   if (equals == std::string_view::npos) return false;
   const std::string_view range = statement.substr(equals + 1);
+  // 2 for a known operand, 1 for an unknown name, 0 for anything else.
+  auto score = [](std::string_view text) {
+    if (text.empty()) return 0;
+    const int status = ParseOperand(text);
+    if (Compiler.OperandLength != text.size()) return 0;
+    return status == kStatusRead ? 2 : status == kStatusUnknownName ? 1 : 0;
+  };
   size_t first = std::string_view::npos;
+  size_t best = std::string_view::npos;
+  int best_score = 0;
   int tries = 0;  // a few names may contain "to"; a hostile line cannot make this slow
   for (size_t at = range.find("to"); at != std::string_view::npos && tries < 16; at = range.find("to", at + 1), ++tries) {
     if (first == std::string_view::npos) first = at;
-    const std::string_view left = range.substr(0, at);
-    const int status = left.empty() ? 0 : ParseOperand(left);
-    if ((status == kStatusRead || status == kStatusUnknownName) && Compiler.OperandLength == left.size()) {
-      first = at;
-      break;
+    const int left = score(range.substr(0, at));
+    const int right = score(range.substr(at + 2));
+    const int total = left == 0 ? 0 : right == 0 ? left : 4 + left + right;
+    if (total > best_score) {
+      best_score = total;
+      best = at;
     }
   }
-  if (first == std::string_view::npos) return false;
+  if (best == std::string_view::npos) best = first;
+  if (best == std::string_view::npos) return false;
   name = statement.substr(3, equals - 3);
-  start = range.substr(0, first);
-  end = range.substr(first + 2);
+  start = range.substr(0, best);
+  end = range.substr(best + 2);
   return true;
 }
 
