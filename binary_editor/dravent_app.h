@@ -35,6 +35,12 @@ struct DraventSettings {
   int bookmarkFile = 0;              // "BookmarkFile"
   std::string bookmarkFolder = "./"; // "BookmarkFilePlacement", always ends in '/'
   std::string temporaryFolder = "./";// folder of the working files, always ends in '/'
+  int mruLen = 4;                    // "MRULen"
+  int toolbars = 12;                 // "Toolbars": 1 View, 2 Tools, 4 General, 8 status bar
+  int defaultMode = 0x80080;         // "DefaultMode": view mode word of new views
+  int enablePasteText = 0;           // "EnablePasteText"
+  int dataTip = 74;                  // "DataTip": DataTip field bits
+  int showClipboardWizard = 1;       // "ShowClipboardWizard"
 };
 
 // One message as shown: ids, flags and the finished texts.
@@ -67,6 +73,7 @@ class SearchHistory {
 struct DraventState {
   DraventSettings settings;
   int readOnlyChoice = 0;  // Read-only box of the last open dialog
+  int insertMode = 1;      // 1 insert, 0 overwrite; one flag for all views
   SearchHistory findHistory;
   SearchHistory replaceHistory;
   int findOptimize = 0;    // remembered Optimize box

@@ -56,6 +56,7 @@ class CDraventDoc {
   bool IsModified() const { return m_modified; }
   void SetModifiedFlag(bool modified = true) { m_modified = modified; }
   int IsReadOnly() const { return m_readOnly; }
+  void SetReadOnly(int readOnly) { m_readOnly = readOnly; }
   const std::string& GetPathName() const { return m_documentPath; }
   const std::string& GetWorkingFilePath() const { return m_workingPath; }
   int GetSize() const { return m_size; }
