@@ -34,7 +34,7 @@ endif()
 add_test(NAME library_morva_click
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/library_morva_click.sh $<TARGET_FILE:morva>
                  ${PROJECT_SOURCE_DIR}/assets/morva/roms)
-set_tests_properties(library_morva_click PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+set_tests_properties(library_morva_click PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
 # The real program under SDL's offscreen video and dummy audio drivers: runs a
 # small ROM, is stopped by SIGTERM, and must leave bin/savestate.sna and

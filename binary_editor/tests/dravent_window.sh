@@ -33,12 +33,17 @@ xdotool key ctrl+s
 sleep 1
 first=$(od -An -tx1 -N1 "$work/data.bin" | tr -d ' ')
 size=$(stat -c %s "$work/data.bin")
-xdotool key alt+f
-sleep 0.5
-xdotool key x
-for i in $(seq 1 50); do
+# A loaded machine can drop the menu keys: try File > Exit a few times.
+for attempt in 1 2 3 4 5; do
+  xdotool key alt+f
+  sleep 1
+  xdotool key x
+  for i in $(seq 1 25); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.2
+  done
   kill -0 $pid 2>/dev/null || break
-  sleep 0.2
+  xdotool key Escape 2>/dev/null
 done
 if kill -0 $pid 2>/dev/null; then echo "still running"; kill $pid; exit 1; fi
 wait $pid; status=$?

@@ -1,5 +1,6 @@
 // Command identifiers of dravent's menus, toolbars, accelerators and context
-// menus. The editor's own commands keep their historic numbers; commands the
+// menus. The editor's own commands keep their historic numbers, moved down by
+// $4000 into the range the toolkit accepts for item ids (below $7FFF); commands the
 // toolkit already knows (New, Open, Save, Cut, Copy, Paste, Undo, About ...)
 // use the toolkit's stock ids so they get stock labels and key handling.
 #pragma once
@@ -7,6 +8,8 @@
 #include <wx/defs.h>
 
 namespace dravent::ui {
+
+constexpr int Historic(int id) { return id - 0x4000; }
 
 // File
 constexpr int kCmdFileNew = wxID_NEW;
@@ -25,43 +28,43 @@ constexpr int kCmdEditUndo = wxID_UNDO;
 constexpr int kCmdEditCut = wxID_CUT;
 constexpr int kCmdEditCopy = wxID_COPY;
 constexpr int kCmdEditPaste = wxID_PASTE;
-constexpr int kCmdEditDelete = 32803;
-constexpr int kCmdEditCopySource = 32781;   // Copy as Source Text (wizard)
-constexpr int kCmdEditSelectAll = 32780;
-constexpr int kCmdEditFindReplace = 32822;
-constexpr int kCmdEditJump = 32804;
+constexpr int kCmdEditDelete = Historic(32803);
+constexpr int kCmdEditCopySource = Historic(32781);   // Copy as Source Text (wizard)
+constexpr int kCmdEditSelectAll = Historic(32780);
+constexpr int kCmdEditFindReplace = Historic(32822);
+constexpr int kCmdEditJump = Historic(32804);
 
 // View
-constexpr int kCmdViewByte = 32771;
-constexpr int kCmdViewWord = 32772;
-constexpr int kCmdViewLong = 32773;
-constexpr int kCmdViewDouble = 32774;
-constexpr int kCmdViewAscii = 32775;
-constexpr int kCmdViewBytesPerRow = 32776;
-constexpr int kCmdViewAsciiPane = 32777;
-constexpr int kCmdViewKeepCursor = 32779;
-constexpr int kCmdViewSetDefault = 32782;
-constexpr int kCmdViewToolbarGeneral = 30392;  // bar toggles
-constexpr int kCmdViewToolbarView = 30396;
-constexpr int kCmdViewToolbarTools = 30813;
-constexpr int kCmdViewStatusBar = 30393;
+constexpr int kCmdViewByte = Historic(32771);
+constexpr int kCmdViewWord = Historic(32772);
+constexpr int kCmdViewLong = Historic(32773);
+constexpr int kCmdViewDouble = Historic(32774);
+constexpr int kCmdViewAscii = Historic(32775);
+constexpr int kCmdViewBytesPerRow = Historic(32776);
+constexpr int kCmdViewAsciiPane = Historic(32777);
+constexpr int kCmdViewKeepCursor = Historic(32779);
+constexpr int kCmdViewSetDefault = Historic(32782);
+constexpr int kCmdViewToolbarGeneral = Historic(30392);  // bar toggles
+constexpr int kCmdViewToolbarView = Historic(30396);
+constexpr int kCmdViewToolbarTools = Historic(30813);
+constexpr int kCmdViewStatusBar = Historic(30393);
 
 // Insert
-constexpr int kCmdInsertFile = 32806;
-constexpr int kCmdInsertBytes = 32807;
-constexpr int kCmdInsertSymbol = 32808;
+constexpr int kCmdInsertFile = Historic(32806);
+constexpr int kCmdInsertBytes = Historic(32807);
+constexpr int kCmdInsertSymbol = Historic(32808);
 
 // Tools
-constexpr int kCmdToolsBookmarks = 32805;
-constexpr int kCmdToolsTruncate = 32809;
-constexpr int kCmdToolsAddBookmark = 32810;
-constexpr int kCmdToolsProperties = 32814;
-constexpr int kCmdToolsClipboardWizard = 32827;
-constexpr int kCmdToolsOptions = 32778;
+constexpr int kCmdToolsBookmarks = Historic(32805);
+constexpr int kCmdToolsTruncate = Historic(32809);
+constexpr int kCmdToolsAddBookmark = Historic(32810);
+constexpr int kCmdToolsProperties = Historic(32814);
+constexpr int kCmdToolsClipboardWizard = Historic(32827);
+constexpr int kCmdToolsOptions = Historic(32778);
 
 // Window
-constexpr int kCmdWindowNext = 30680;      // Next Pane (F6)
-constexpr int kCmdWindowPrevious = 30681;  // Previous Pane (Shift+F6)
+constexpr int kCmdWindowNext = Historic(30680);      // Next Pane (F6)
+constexpr int kCmdWindowPrevious = Historic(30681);  // Previous Pane (Shift+F6)
 
 // Help
 constexpr int kCmdHelpTipOfTheDay = 110;

@@ -42,9 +42,18 @@ sleep 1.5   # the grid fades in over 20 frames
 
 # Window mode 8 (720 x 651) on this desktop; entry 10 (row 1, column 1) has
 # its card at (86, 163), 78 x 96 pixels.
-xdotool mousemove --window "$window" 125 211
-sleep 0.3
-xdotool click 1
+# The display layer may re-create its window while opening: take the id anew
+# right before the click, and try again if it vanished in between.
+clicked=""
+for _ in $(seq 20); do
+  window=$(xdotool search --name '^morva$' 2>/dev/null | head -1 || true)
+  if [ -n "$window" ] && xdotool mousemove --window "$window" 125 211 2>/dev/null; then
+    sleep 0.3
+    xdotool click 1 && clicked=1 && break
+  fi
+  sleep 0.2
+done
+[ -n "$clicked" ] || fail "could not click the morva window"
 sleep 1
 
 kill -0 "$pid" 2>/dev/null || fail "morva ended"
