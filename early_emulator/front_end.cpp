@@ -2,7 +2,6 @@
 #include "early_emulator/front_end.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,10 +18,13 @@
 #include "platform/dialogs.h"
 #include "platform/embed.h"
 #include "platform/input.h"
+#include "shell/config.h"
+#include "shell/display.h"
 #include "shell/files.h"
 #include "shell/input.h"
 #include "shell/panels.h"
 #include "shell/picture.h"
+#include "shell/sprites.h"
 #include "shell/state.h"
 #include "shell/video.h"
 
@@ -51,11 +53,6 @@ inline int Bit(int value, int b) { return BitTable[b][value & 0xFF]; }
 bool Held(int code) { return code > 0 && code < vk::Count && platform::input().KeyHeld(code); }
 bool SlotHeld(int player, int slot) { return Held(KeyMap[player][slot]); }
 bool Control() { return Held(vk::Control); }
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Toolbar slots: x and base frame; -1 for the empty ones.
 struct ToolbarSlot {
@@ -133,18 +130,11 @@ void BlitPicture() {
 
 void LockPicture() {
   if (!Varnoss.PictureImage) CreateImages();
-  int pitch = 0;
-  uint32_t* pixels = Varnoss.PictureImage->Lock(&pitch);
-  Picture.Pixels = pixels;
-  Picture.Pitch = pitch;
-  const uint32_t colour = Palette[static_cast<size_t>(std::clamp(FrameBackground, 0, 7))];
-  std::fill_n(pixels, static_cast<size_t>(pitch) * Varnoss.PictureImage->Height(), colour);
+  LockPictureImage(*Varnoss.PictureImage,
+                   Palette[static_cast<size_t>(std::clamp(FrameBackground, 0, 7))]);
 }
 
-void UnlockPicture() {
-  if (Varnoss.PictureImage && Varnoss.PictureImage->Locked()) Varnoss.PictureImage->Unlock();
-  Picture = LockedPicture{};
-}
+void UnlockPicture() { UnlockPictureImage(Varnoss.PictureImage.get()); }
 
 void SilenceChannels() {
   platform::audio().SetVolume(kToneChannel, 0.0f);
@@ -223,31 +213,9 @@ void FillVarnossPalette() {
 }
 
 void HandleArgument(const std::string& arg) {
-  const std::string p = Lower(arg);
-  if (p == "-full") {
-    Shell.WindowMode = 0;
-  } else if (p == "-opengl") {
-    Shell.Driver = 0;
-  } else if (p == "-direct3d") {
-    Shell.Driver = 1;
-  } else if (p == "-filteron") {
-    Shell.Smooth = 1;
-  } else if (p == "-filteroff") {
-    Shell.Smooth = 0;
-  } else if (p == "-chdir_ap_path") {
-    // accepted, no effect
-  } else if (p == "-pal") {
-    Shell.Ntsc = 0;
-  } else if (p == "-ntsc") {
-    Shell.Ntsc = 1;
-  } else {
-    std::string name = arg;
-    if (!name.empty() && (name.front() == '-' || name.front() == '"')) name.erase(0, 1);
-    if (!name.empty() && name.back() == '"') name.pop_back();
-    if (name.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(name, ec)) LoadFile(name);
-  }
+  if (ApplyOption(arg, false)) return;
+  const std::string name = ArgumentFileName(arg);
+  if (!name.empty()) LoadFile(name);
 }
 
 void LoadFile(const std::string& path) {
@@ -361,12 +329,7 @@ void VarnossSpritePass(bool drawn) {
   for (int s = 0; s < 4; ++s) {
     const int yReg = Peek(console::kSpritePositions + 2 * s);
     const int xReg = Peek(console::kSpritePositions + 2 * s + 1);
-    int x, y;
-    switch (Shell.DisplayMode) {
-      case 1: x = xReg - 27; y = 256 - yReg; break;
-      case 2: x = xReg + 43; y = 255 - yReg; break;
-      default: x = xReg - 35; y = 248 - yReg; break;
-    }
+    auto [x, y] = SpriteScreenOrigin(xReg, yReg, Shell.DisplayMode);
     int li = 256 - yReg;
     if (li < 0 || li > 311) li = 0;
     const int colours = Peek(s < 2 ? console::kSpriteColours + 1 : console::kSpriteColours);

@@ -37,19 +37,17 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
-void HandleArgument(const std::string& arg) {
-  Shell.LibraryShown = 0;
+bool ApplyOption(const std::string& arg, bool morva) {
   const std::string p = Lower(arg);
-  bool matched = true;
   if (p == "-full") {
     Shell.WindowMode = 0;
-  } else if (p == "-opengl" || p == "-nodirect3d" || p == "-no_direct3d") {
+  } else if (p == "-opengl" || (morva && (p == "-nodirect3d" || p == "-no_direct3d"))) {
     Shell.Driver = 0;
-  } else if (p == "-d3d" || p == "-direct3d" || p == "-noopengl" || p == "-no_opengl") {
+  } else if (p == "-direct3d" || (morva && (p == "-d3d" || p == "-noopengl" || p == "-no_opengl"))) {
     Shell.Driver = 1;
-  } else if (p == "-filteron" || p == "-filter_on") {
+  } else if (p == "-filteron" || (morva && p == "-filter_on")) {
     Shell.Smooth = 1;
-  } else if (p == "-filteroff" || p == "-filter_off") {
+  } else if (p == "-filteroff" || (morva && p == "-filter_off")) {
     Shell.Smooth = 0;
   } else if (p == "-chdir_ap_path") {
     // accepted; nothing to do
@@ -57,24 +55,34 @@ void HandleArgument(const std::string& arg) {
     Shell.Ntsc = 0;
   } else if (p == "-ntsc") {
     Shell.Ntsc = 1;
-  } else if (p == "-hide_icons") {
+  } else if (morva && p == "-hide_icons") {
     Shell.MenuMode = 1;
-  } else if (p == "-test_character_collision") {
+  } else if (morva && p == "-test_character_collision") {
     Shell.CharacterCollisionTest = 1;
-  } else if (p == "-test_sprite_collision") {
+  } else if (morva && p == "-test_sprite_collision") {
     Shell.SpriteCollisionTest = 1;
   } else {
-    matched = false;
+    return false;
   }
-  if (matched) return;
+  return true;
+}
 
-  // Not an option: a file, perhaps quoted. Its name keeps its own case.
-  std::string name = arg;
+void HandleArgument(const std::string& arg) {
+  Shell.LibraryShown = 0;
+  if (ApplyOption(arg, true)) return;
+
+  // Not an option: a file, perhaps quoted.
+  const std::string name = ArgumentFileName(arg);
+  if (!name.empty()) LoadFile(name);
+}
+
+std::string ArgumentFileName(const std::string& arg) {
+  std::string name = arg;   // keeps its own case
   if (!name.empty() && (name.front() == '-' || name.front() == '"')) name.erase(0, 1);
   if (!name.empty() && name.back() == '"') name.pop_back();
-  if (name.empty()) return;
+  if (name.empty()) return {};
   std::error_code ec;
-  if (std::filesystem::is_regular_file(name, ec)) LoadFile(name);
+  return std::filesystem::is_regular_file(name, ec) ? name : std::string{};
 }
 
 void ApplyConfigLine(const std::string& line) {

@@ -9,6 +9,15 @@
 // Applies one command-line argument: an option, or else a file to load.
 void HandleArgument(const std::string& arg);
 
+// Applies a command-line option, in any case: the ones both emulators know,
+// and with `morva` also morva's other spellings and its own options.
+// False when `arg` is none of them.
+bool ApplyOption(const std::string& arg, bool morva);
+
+// The file an argument that is not an option names: without one leading '-'
+// or '"' and a trailing '"'. Empty when that is no regular file.
+std::string ArgumentFileName(const std::string& arg);
+
 // Applies the lines of the configuration file at path; a missing file changes nothing.
 void ReadConfig(const std::string& path);
 

@@ -124,22 +124,27 @@ void ToggleFullScreen() {
   DrawMenuStrip();
 }
 
-void LockPicture(int background) {
-  if (!Screen.PictureImage) CreateImages();
+void LockPictureImage(platform::Image& image, uint32_t colour) {
   int pitch = 0;
-  uint32_t* pixels = Screen.PictureImage->Lock(&pitch);
+  uint32_t* pixels = image.Lock(&pitch);
   Picture.Pixels = pixels;
   Picture.Pitch = pitch;
-  const uint32_t colour = Palette[static_cast<size_t>(std::clamp(background, 0, 9))];
-  const int width = Screen.PictureImage->Width();
-  for (int y = 0; y < Screen.PictureImage->Height(); ++y)
+  const int width = image.Width();
+  for (int y = 0; y < image.Height(); ++y)
     std::fill_n(pixels + static_cast<size_t>(y) * pitch, width, colour);
 }
 
-void UnlockPicture() {
-  if (Screen.PictureImage && Screen.PictureImage->Locked()) Screen.PictureImage->Unlock();
+void UnlockPictureImage(platform::Image* image) {
+  if (image && image->Locked()) image->Unlock();
   Picture = LockedPicture{};
 }
+
+void LockPicture(int background) {
+  if (!Screen.PictureImage) CreateImages();
+  LockPictureImage(*Screen.PictureImage, Palette[static_cast<size_t>(std::clamp(background, 0, 9))]);
+}
+
+void UnlockPicture() { UnlockPictureImage(Screen.PictureImage.get()); }
 
 void BlitPicture() {
   auto& display = platform::display();

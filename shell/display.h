@@ -5,6 +5,7 @@
 // between LockPicture and UnlockPicture.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/display.h"
@@ -49,6 +50,11 @@ void ToggleFullScreen();
 // Locks the picture and fills it with Palette[background]; `Picture` points at it.
 void LockPicture(int background);
 void UnlockPicture();
+
+// The same for any picture image: locks `image` as `Picture` and fills it
+// with `colour`; unlocks it (when there is one and it is locked) and clears `Picture`.
+void LockPictureImage(platform::Image& image, uint32_t colour);
+void UnlockPictureImage(platform::Image* image);
 
 // The picture into the window below the menu bar, zooming in (windowed).
 void BlitPicture();

@@ -87,6 +87,14 @@ int PairBit(int a, int b) {
 
 void ResetSpriteState() { Sprites = SpriteState{}; }
 
+SpriteOrigin SpriteScreenOrigin(int xReg, int yReg, int displayMode) {
+  switch (displayMode) {
+    case 1: return {xReg - 27, 256 - yReg};
+    case 2: return {xReg + 43, 255 - yReg};
+    default: return {xReg - 35, 248 - yReg};
+  }
+}
+
 void DrawSpritesAndCollisions(bool drawn) {
   const bool draw = drawn && Shell.TextEditMode == 0;
   ConsoleMemory[kCharacterCollisions] = 0xFF;
@@ -97,12 +105,7 @@ void DrawSpritesAndCollisions(bool drawn) {
   for (int s = 0; s < 4; ++s) {
     const int yReg = Peek(console::kSpritePositions + 2 * s);
     const int xReg = Peek(console::kSpritePositions + 2 * s + 1);
-    int x, y;
-    switch (Shell.DisplayMode) {
-      case 1: x = xReg - 27; y = 256 - yReg; break;
-      case 2: x = xReg + 43; y = 255 - yReg; break;
-      default: x = xReg - 35; y = 248 - yReg; break;
-    }
+    auto [x, y] = SpriteScreenOrigin(xReg, yReg, Shell.DisplayMode);
     int r = 256 - yReg - BandStart;
     if (r < 0) r += kLines;
     const int cx0 = xReg - 43;

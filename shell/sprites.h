@@ -26,6 +26,14 @@ struct SpriteState {
 
 extern SpriteState Sprites;
 
+// Screen position of a sprite's top-left from its x and y registers in a
+// display mode.
+struct SpriteOrigin {
+  int x;
+  int y;
+};
+SpriteOrigin SpriteScreenOrigin(int xReg, int yReg, int displayMode);
+
 // Draws the sprites when `drawn` and sets $19FC and $19FD.
 void DrawSpritesAndCollisions(bool drawn);
 

@@ -8,20 +8,8 @@ set -euo pipefail
 morva=$1
 roms=$2
 
-if [ -z "${LIBRARY_CLICK_INNER:-}" ]; then
-  command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
-    echo "xvfb-run or xdotool missing: skipped"; exit 77; }
-  export LIBRARY_CLICK_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# Own Xvfb, $work, and the trap that ends $pid.
+source "$(dirname "$0")/../../scripts/testlib/xvfb.sh"
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER
 fail() { echo "FAIL: $*" >&2; cat "$work/out.txt" >&2 2>/dev/null || true; exit 1; }

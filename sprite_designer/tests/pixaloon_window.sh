@@ -7,20 +7,8 @@
 set -euo pipefail
 pixaloon=$1
 
-if [ -z "${PIXALOON_WINDOW_INNER:-}" ]; then
-  command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
-    echo "xvfb-run or xdotool missing: skipped"; exit 77; }
-  export PIXALOON_WINDOW_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# Own Xvfb, $work, and the trap that ends $pid.
+source "$(dirname "$0")/../../scripts/testlib/xvfb.sh"
 fail() { echo "FAIL: $*" >&2; grep -v dconf "$work/out.txt" >&2 2>/dev/null || true; exit 1; }
 
 # Polls up to 5 s for a visible window whose name matches $1; prints its id.
