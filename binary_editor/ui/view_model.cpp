@@ -358,21 +358,28 @@ int HexViewModel::DeleteSelection() {
   return DeleteSelectionAt(c);
 }
 
-void HexViewModel::DeleteBackward() {
-  const CaretInfo c = Caret();
-  const int size = doc.GetSize();
+// What Backspace and Delete share: the address pane opens Jump, a pane that
+// holds no bytes beeps, and a selection is deleted whole. True when handled.
+bool HexViewModel::DeleteHandledByPaneOrSelection(const CaretInfo& c) {
   if (c.pane == kPaneAddress) {
     if (openJump) openJump();
-    return;
+    return true;
   }
   if (c.pane != kPaneHex && c.pane != kPaneAscii) {
     Beep();
-    return;
+    return true;
   }
   if (doc.HasSelection()) {
     DeleteSelection();
-    return;
+    return true;
   }
+  return false;
+}
+
+void HexViewModel::DeleteBackward() {
+  const CaretInfo c = Caret();
+  const int size = doc.GetSize();
+  if (DeleteHandledByPaneOrSelection(c)) return;
   if (c.pane == kPaneHex && c.nibble == kNibbleHigh && c.offset >= 1 && c.offset <= size) {
     if (doc.DeleteBytes(c.offset - 1, 1, 1) != 0) return DiskError();
     Relayout();
@@ -397,18 +404,7 @@ void HexViewModel::DeleteBackward() {
 void HexViewModel::DeleteForward() {
   const CaretInfo c = Caret();
   const int size = doc.GetSize();
-  if (c.pane == kPaneAddress) {
-    if (openJump) openJump();
-    return;
-  }
-  if (c.pane != kPaneHex && c.pane != kPaneAscii) {
-    Beep();
-    return;
-  }
-  if (doc.HasSelection()) {
-    DeleteSelection();
-    return;
-  }
+  if (DeleteHandledByPaneOrSelection(c)) return;
   if (c.offset >= size || c.nibble == kNibbleNone) {
     Beep();
     return;

@@ -123,6 +123,7 @@ class HexViewModel {
   void Beep();
   void ClampSelectionEnd(int offset);
   int DeleteSelectionAt(CaretInfo& after);
+  bool DeleteHandledByPaneOrSelection(const CaretInfo& c);
   bool ExtendWith(const std::function<bool()>& move);
   void MoveHomeEnd(bool home, bool keep, bool shift, bool ctrl);
   bool OnDataElement(int column) const;
