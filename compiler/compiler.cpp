@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "compiler/compiler.h"
+#include "common/atomic_file.h"
 
 CompilerState Compiler;
 
@@ -289,11 +290,10 @@ FileResult CompileFile(const std::string& source_path) {
     result.message = compiled.message;
     return result;
   }
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(compiled.image.data()), static_cast<std::streamsize>(compiled.image.size()));
-  out.close();
-  if (!out) {
-    result.message = "File Error - Cannot write the ROM image! " + result.output_path;
+  // An old image stays whole until the new one is complete.
+  std::string error;
+  if (!suite::WriteFileAtomically(result.output_path, compiled.image.data(), compiled.image.size(), &error)) {
+    result.message = "File Error - Cannot write the ROM image! " + result.output_path + " (" + error + ")";
     return result;
   }
   result.ok = true;

@@ -164,8 +164,8 @@ CompileResult CompileSource(std::string_view source, const std::filesystem::path
 // The ROM image's path for a source path: the extension becomes ".bin".
 std::string OutputPathFor(const std::string& source_path);
 
-// Reads the source file, compiles it and writes the ROM image beside it. No
-// file is written after an error.
+// Reads the source file, compiles it and writes the ROM image beside it. After
+// an error, or a write that fails, an older image stays as it was.
 struct FileResult {
   bool ok = false;
   std::string message;

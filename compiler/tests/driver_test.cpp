@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "common/testing/writer_faults.h"
 #include "compiler/compiler.h"
 
 namespace {
@@ -194,7 +196,8 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const std::string& args) {
-  const std::string err_file = (fs::temp_directory_path() / "pellandro_stderr.txt").string();
+  const std::string err_file =
+      (fs::temp_directory_path() / ("pellandro_stderr_" + std::to_string(::getpid()) + ".txt")).string();
   const std::string command =
       "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(PELLANDRO_PATH) + " " + args + " 2>" + err_file;
   const int raw = std::system(command.c_str());
@@ -221,5 +224,22 @@ TEST_F(DriverTest, ProgramExitStatusAndMessages) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
 }
+
+// The program against every place where a write fails: the run reports it,
+// ends with status 1 and leaves the old image whole.
+class PellandroWriteFault : public ::testing::TestWithParam<suite::testing::WriteFault> {};
+
+TEST_P(PellandroWriteFault, TheRunFailsAndTheOldImageStays) {
+  suite::testing::FaultyFolder folder(GetParam(), {{"game.bin", std::string(800, 'o')}}, {{"game.txt", "a=5\n"}});
+  if (!folder.ok()) GTEST_SKIP() << suite::testing::FaultName(GetParam()) << " cannot be made here";
+  const ProgramRun r = RunProgram("'" + (folder / "game.txt") + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("File Error - Cannot write the ROM image! " + (folder / "game.bin")), std::string::npos)
+      << r.err;
+  EXPECT_EQ(folder.Changes(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PellandroWriteFault, ::testing::ValuesIn(suite::testing::kWriteFaults),
+                         [](const auto& info) { return suite::testing::FaultId(info.param); });
 
 }  // namespace
