@@ -2,16 +2,20 @@
 // files, image setup, symbol file settings, origin, load, symbol commands,
 // processor check, threading, label pass, output pass, appendix, statistics.
 // Fatal errors throw PeltoExit out of any depth; the run's files are closed
-// on the way out, so an output created before the error stays behind.
+// on the way out. The output goes to a temporary beside its name that takes
+// the name only when the whole run has succeeded: an error, a failed write or
+// Ctrl+C leaves an older output as it was.
 #include "disassembler/driver.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <new>
 
+#include "common/atomic_file.h"
 #include "disassembler/processor.h"
 #include "disassembler/report.h"
 #include "disassembler/state.h"
@@ -20,6 +24,16 @@
 namespace {
 
 constexpr size_t kStreamBuffer = 16 * 1024;
+
+// The output's temporary while it is being written, for OnBreak to remove.
+char BreakTemporary[PATH_MAX + 1];
+
+void SetBreakTemporary(const suite::AtomicFile& file) {
+  const std::string& temp = file.TemporaryPath();
+  BreakTemporary[0] = '\0';
+  if (temp != file.TargetPath() && temp.size() < sizeof BreakTemporary)
+    std::memcpy(BreakTemporary, temp.c_str(), temp.size() + 1);
+}
 
 const char* const kUsage[] = {
     "Usage: pelto [-altv] [-cTYPE] [-eNNNN] [-oNNNN] binfile[.ext]\n",
@@ -135,12 +149,17 @@ void PrintStatistics() {
   PrintNote("Total skipped bytes:\t%u\n", skipped);
 }
 
-// Closes the run's files and puts the SIGINT action of before the run back.
+// Closes the run's files, drops an output not committed and puts the SIGINT
+// action of before the run back.
 struct RunScope {
   struct sigaction previousInt {};
   bool handlersInstalled = false;
+  suite::AtomicFile output;
   ~RunScope() {
-    for (FILE** file : {&Pelto.input, &Pelto.output, &Pelto.symbolFile}) {
+    Pelto.output = nullptr;   // the stream belongs to `output`
+    output.Abandon();
+    BreakTemporary[0] = '\0';
+    for (FILE** file : {&Pelto.input, &Pelto.symbolFile}) {
       if (*file) std::fclose(*file);
       *file = nullptr;
     }
@@ -183,8 +202,9 @@ int Run(int argc, char** argv, RunScope& scope) {
   std::string outputName = baseName + (Pelto.assemblerOutput ? ".asm" : ".lst");
   if (IsSameFile(Pelto.input, outputName))
     ReportError("output file \"%s\" is the input file", outputName.c_str());
-  Pelto.output = std::fopen(outputName.c_str(), "w");
-  if (!Pelto.output) ReportError("unable to create file \"%s\"", outputName.c_str());
+  if (!scope.output.Open(outputName)) ReportError("unable to create file \"%s\"", outputName.c_str());
+  SetBreakTemporary(scope.output);
+  Pelto.output = scope.output.Stream();
   std::setvbuf(Pelto.output, nullptr, _IOFBF, kStreamBuffer);
   Pelto.symbolFile = std::fopen((baseName + ".sym").c_str(), "r");
   if (Pelto.symbolFile && IsDirectory(Pelto.symbolFile)) {
@@ -225,8 +245,10 @@ int Run(int argc, char** argv, RunScope& scope) {
   RunOutputPass(Pelto.origin, Pelto.inputLength);
   if (!Pelto.assemblerOutput) WriteSymbolTable();
   if (Pelto.threading) PrintStatistics();
-  if (std::fflush(Pelto.output) != 0 || std::ferror(Pelto.output))
-    ReportError("unable to write file \"%s\"", outputName.c_str());
+  Pelto.output = nullptr;
+  if (!scope.output.Commit())
+    ReportError("unable to write file \"%s\" (%s)", outputName.c_str(), scope.output.Error().c_str());
+  BreakTemporary[0] = '\0';
   return 0;
 }
 
@@ -285,8 +307,10 @@ size_t FindExtension(const std::string& name) {
   return dot;
 }
 
-// Ctrl+C ends the run at once, also while it waits in an open or a read.
+// Ctrl+C ends the run at once, also while it waits in an open or a read; the
+// output's temporary goes with it.
 void OnBreak(int) {
+  if (BreakTemporary[0] != '\0') unlink(BreakTemporary);
   static const char kMessage[] = "\nAbnormal termination\n";
   ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   (void)written;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
+#include "common/atomic_file.h"
+#include "common/testing/writer_faults.h"
 #include "disassembler/processor.h"
 #include "disassembler/state.h"
 #include "support.h"
@@ -173,13 +176,81 @@ TEST(PeltoDriver, InputIsNeverOverwritten) {
   EXPECT_EQ(ReadFile(dir / "rom.bin"), input);
 }
 
-TEST(PeltoDriver, WriteFailureIsAnError) {
+// Runs pelto in `folder` with its streams kept elsewhere (the folder may be
+// full or read-only).
+RunResult RunProgramIn(const std::vector<std::string>& args, const std::string& folder) {
+  TempDir streams;
+  std::vector<std::string> argv = {PELTO_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunResult result;
+  result.status = SpawnInFolder(argv, folder, streams / "out", streams / "err", true, [](pid_t) {});
+  result.out = ReadFile(streams / "out");
+  result.err = ReadFile(streams / "err");
+  return result;
+}
+
+// Listing and source against every place where a write fails: the run ends
+// with status 1 and its message, and the old output stays whole.
+class PeltoWriteFault : public ::testing::TestWithParam<suite::testing::WriteFault> {};
+
+TEST_P(PeltoWriteFault, TheRunFailsAndTheOldOutputStays) {
+  using suite::testing::WriteFault;
+  struct Writer {
+    const char* what;
+    std::vector<std::string> args;
+    std::string output;
+  } const writers[] = {
+      {"listing", {"-c2650", "game.bin"}, "game.lst"},
+      {"source", {"-a", "-c2650", "game"}, "game.asm"},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    suite::testing::FaultyFolder folder(GetParam(), {{w.output, std::string(3000, 'o')}}, {{"game.bin", k4K}});
+    if (!folder.ok()) GTEST_SKIP() << suite::testing::FaultName(GetParam()) << " cannot be made here";
+    const RunResult run = RunProgramIn(w.args, folder.path());
+    EXPECT_EQ(run.status, 1);
+    // A full device or disk is found while writing; no inode or a read-only
+    // folder already when the output is created, before the passes.
+    if (GetParam() == WriteFault::kDevFull || GetParam() == WriteFault::kDiskFull) {
+      const std::string start = "ERROR - unable to write file \"" + w.output + "\" (cannot write ";
+      EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;
+      EXPECT_NE(run.err.find("No space left on device)\n"), std::string::npos) << run.err;
+      EXPECT_NE(run.out.find("Pass 2...\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(run.err, "ERROR - unable to create file \"" + w.output + "\"\n");
+      EXPECT_EQ(run.out.find("Pass 1"), std::string::npos);
+    }
+    EXPECT_EQ(folder.Changes(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PeltoWriteFault, ::testing::ValuesIn(suite::testing::kWriteFaults),
+                         [](const auto& info) { return suite::testing::FaultId(info.param); });
+
+// The output appears only when the run succeeds: a fatal error after the
+// output was created leaves an older one as it was, and makes none.
+TEST(PeltoDriver, AFailedRunLeavesTheOldOutput) {
   TempDir dir;
   WriteFile(dir / "game.bin", k4K);
-  if (symlink("/dev/full", (dir / "game.lst").c_str()) != 0) GTEST_SKIP() << "no /dev/full";
-  RunResult run = RunProgram({"-c2650", "game.bin"}, dir.path());
+  RunResult run = RunProgram({"-c2650", "-t", "game.bin"}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "ERROR - unable to write file \"game.lst\"\n");
+  EXPECT_EQ(run.err, "ERROR - need at least one code entry point\n");
+  EXPECT_FALSE(FileExists(dir / "game.lst"));
+
+  WriteFile(dir / "game.lst", "an older listing");
+  run = RunProgram({"-c2650", "-t", "game.bin"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "game.lst"), "an older listing");
+  WriteFile(dir / "game.sym", Repeat("org 0\n", 10));
+  run = RunProgram({"-c2650", "-o0", "game.bin"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "game.lst"), "an older listing");
+
+  std::remove((dir / "game.sym").c_str());
+  run = RunProgram({"-c2650", "-te0xF000", "game.bin"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFile(dir / "game.lst").find("\tnop\n"), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);   // no temporary
 }
 
 TEST(PeltoDriver, ShortReadIsPrematureEnd) {
@@ -307,6 +378,31 @@ bool HasEnded(pid_t pid) {
   return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
 }
 
+// Waits until `pid` sleeps in the open of a FIFO (at most two seconds).
+void WaitInFifoOpen(pid_t pid) {
+  for (int i = 0; i < 400; ++i) {
+    std::string wchan = ReadFile("/proc/" + std::to_string(pid) + "/wchan");
+    if (wchan.find("fifo") != std::string::npos || wchan.find("partner") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Sends Ctrl+C and tells whether the run ended without the FIFO being opened
+// from the other side; a stuck run is let go so the test ends.
+bool EndsOnCtrlC(pid_t pid, const std::string& fifo) {
+  kill(pid, SIGINT);
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = HasEnded(pid);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    int other = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (other >= 0) close(other);
+  }
+  return ended;
+}
+
 TEST(PeltoDriver, CtrlCEndsTheRunAtOnce) {
   // pelto waits in the open of a FIFO that nobody writes; Ctrl+C must end it
   // there and then, without the open completing.
@@ -314,25 +410,31 @@ TEST(PeltoDriver, CtrlCEndsTheRunAtOnce) {
   ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0644), 0);
   bool endedWhileWaiting = false;
   RunResult run = RunProgram({"-c2650", "pipe.bin"}, dir.path(), [&](pid_t pid) {
-    for (int i = 0; i < 400; ++i) {
-      std::string wchan = ReadFile("/proc/" + std::to_string(pid) + "/wchan");
-      if (wchan.find("fifo") != std::string::npos || wchan.find("partner") != std::string::npos)
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    kill(pid, SIGINT);
-    for (int i = 0; i < 200 && !endedWhileWaiting; ++i) {
-      endedWhileWaiting = HasEnded(pid);
-      if (!endedWhileWaiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!endedWhileWaiting) {   // let a stuck run finish so the test ends
-      int writer = open((dir / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
-      if (writer >= 0) close(writer);
-    }
+    WaitInFifoOpen(pid);
+    endedWhileWaiting = EndsOnCtrlC(pid, dir / "pipe.bin");
   });
   EXPECT_TRUE(endedWhileWaiting);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "\nAbnormal termination\n");
+
+  // Interrupted once its output is under way (it waits for the symbol file
+  // now), the run takes the temporary with it and leaves the old listing.
+  ASSERT_EQ(std::remove((dir / "pipe.bin").c_str()), 0);
+  WriteFile(dir / "game.bin", k4K);
+  WriteFile(dir / "game.lst", "an older listing");
+  ASSERT_EQ(mkfifo((dir / "game.sym").c_str(), 0644), 0);
+  bool temporarySeen = false;
+  run = RunProgram({"-c2650", "game.bin"}, dir.path(), [&](pid_t pid) {
+    WaitInFifoOpen(pid);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      temporarySeen |= suite::IsTemporaryFor(dir / "game.lst", entry.path().filename().string());
+    endedWhileWaiting = EndsOnCtrlC(pid, dir / "game.sym");
+  });
+  EXPECT_TRUE(temporarySeen);
+  EXPECT_TRUE(endedWhileWaiting);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "game.lst"), "an older listing");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
 }
 
 }  // namespace
