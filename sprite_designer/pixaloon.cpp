@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/atomic_file.h"
+
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
@@ -41,13 +43,6 @@ std::vector<std::string> SplitLines(const std::string& text, bool complete) {
   }
   if (!line.empty() && complete) lines.push_back(line);
   return lines;
-}
-
-bool WriteFile(const std::string& path, const void* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && written;
 }
 
 std::string FileTitle(const std::string& path) {
@@ -316,7 +311,7 @@ void Pixaloon::FileSaveProject() {
   ProjectPath = path;
   ProjectTitle = FileTitle(path);
   const std::string text = ProjectText();
-  if (!WriteFile(ProjectPath, text.data(), text.size())) return FileError();
+  if (!suite::WriteFileAtomically(ProjectPath, text)) return FileError();
   DesignCaption = "Sprite Design [Project: " + ProjectTitle + "]";
 }
 
@@ -447,5 +442,5 @@ void Pixaloon::FileCreateBinary() {
   const std::string path = TestRomPath(ProjectPath);
   if (path.empty()) return FileError();
   const std::vector<uint8_t> rom = TestRom();
-  if (!WriteFile(path, rom.data(), rom.size())) FileError();
+  if (!suite::WriteFileAtomically(path, rom.data(), rom.size())) FileError();
 }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/atomic_file.h"
+
 namespace {
 
 // Nothing beyond this many characters of a line can change what is loaded:
@@ -36,11 +38,9 @@ class LineReader {
   std::istream& in_;
 };
 
+// An old file stays whole until the new text is complete.
 bool WriteWhole(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && written;
+  return suite::WriteFileAtomically(path, text);
 }
 
 void FindColorLine(GlyphoraState& s, const std::string& line, bool longer, uint8_t& index) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/testing/writer_faults.h"
 #include "text_screen_maker/design.h"
 #include "text_screen_maker/project.h"
 
@@ -215,5 +216,40 @@ TEST_F(GlyphoraProjectTest, CreateAsmNeedsAProjectAndReportsWriteFailures) {
   EXPECT_EQ(s.DesignCaption, "Text Design [Project: (None)]");
   EXPECT_EQ(CreateAsm(s), CreateAsmResult::FileError);
 }
+
+// Save Project and Create ASM against every place where a write fails: each
+// reports the failure (the window shows "File error") and the old file stays.
+class GlyphoraWriteFault : public ::testing::TestWithParam<suite::testing::WriteFault> {};
+
+TEST_P(GlyphoraWriteFault, TheFailureIsReportedAndTheOldFileStays) {
+  using suite::testing::FaultyFolder;
+  struct Writer {
+    const char* what;
+    std::string target;
+    bool (*run)(GlyphoraState&, const FaultyFolder&);
+  } const writers[] = {
+      {"project", "title.eal",
+       [](GlyphoraState& s, const FaultyFolder& folder) { return SaveProject(s, folder / "title.eal"); }},
+      {"data block", "title.asm",
+       [](GlyphoraState& s, const FaultyFolder& folder) {
+         s.ProjectPath = folder / "title.eal";
+         return CreateAsm(s) == CreateAsmResult::Written;
+       }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    FaultyFolder folder(GetParam(), {{w.target, std::string(2000, 'o')}});
+    if (!folder.ok()) GTEST_SKIP() << suite::testing::FaultName(GetParam()) << " cannot be made here";
+    GlyphoraState s;
+    StartGlyphora(s);
+    s.Res1[0] = "H";
+    EXPECT_FALSE(w.run(s, folder));
+    EXPECT_EQ(s.DesignCaption, "Text Design [Project: (None)]");
+    EXPECT_EQ(folder.Changes(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, GlyphoraWriteFault, ::testing::ValuesIn(suite::testing::kWriteFaults),
+                         [](const auto& info) { return suite::testing::FaultId(info.param); });
 
 }  // namespace
