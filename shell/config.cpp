@@ -141,5 +141,5 @@ std::string ConfigText() {
 
 bool WriteConfig(const std::string& path) {
   const std::string text = ConfigText();
-  return WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return WriteWholeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }

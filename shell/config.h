@@ -24,8 +24,8 @@ void ReadConfig(const std::string& path);
 // Applies one line of the configuration file (CR already dropped).
 void ApplyConfigLine(const std::string& line);
 
-// Rewrites the configuration file; false when it could not be written
-// (the old file, if any, is then left as it was).
+// Rewrites the configuration file; false (logged) when it could not be
+// written, which leaves the old file, if any, as it was.
 bool WriteConfig(const std::string& path);
 
 // The six lines WriteConfig writes, each ended by CR LF.

@@ -1,12 +1,10 @@
 #include "shell/files.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "cpu/cpu.h"
 #include "platform/dialogs.h"
 #include "platform/input.h"
@@ -132,21 +130,15 @@ void OpenFileDialog() {
   LoadFile(path);
 }
 
-bool WriteFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  // A file the user made read-only stays as it is.
-  if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return false;
-  const std::string temp = path + ".new";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) {
-    fs::rename(temp, path, ec);
-    ok = !ec;
-  }
-  if (!ok) fs::remove(temp, ec);
-  return ok;
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  std::string why;
+  if (suite::WriteFileAtomically(path, bytes.data(), bytes.size(), &why)) return true;
+  LogMessage("ERR:Cannot write file " + path);
+  std::fprintf(stderr, "morva: %s\n", why.c_str());
+  if (error != nullptr) *error = why;
+  return false;
+}
+
+void ReportFailedSave(const std::string& path, const std::string& error) {
+  platform::dialogs().Message("Cannot write file!  " + path + "\n" + error, "morva");
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Asks for a file and loads it; a cancelled dialog changes nothing.
 void OpenFileDialog();
@@ -27,6 +28,12 @@ void PlaceRomImage(const uint8_t* data, size_t size);
 // The ROM image loader: reads the file and places it; false when it cannot be read.
 bool LoadRomImage(const std::string& path);
 
-// Writes a whole file through a temporary beside it, so a failed write leaves
-// any old file as it was. False when the file could not be written.
-bool WriteFileReplacing(const std::string& path, const uint8_t* data, size_t size);
+// Writes a whole file through a temporary beside it that is synced and renamed
+// over it, so a failed write leaves any old file as it was. A failure is logged
+// ("ERR:Cannot write file " + path) and written to standard error with its
+// reason, which `error` also receives; false then.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+
+// Tells the user that a save they asked for failed: a message box with the
+// file's name and the reason.
+void ReportFailedSave(const std::string& path, const std::string& error);

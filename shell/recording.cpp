@@ -179,9 +179,8 @@ std::vector<uint8_t> RecordingFileBytes() {
   return out;
 }
 
-bool WriteRecording(const std::string& path) {
-  const std::vector<uint8_t> bytes = RecordingFileBytes();
-  return WriteFileReplacing(path, bytes.data(), bytes.size());
+bool WriteRecording(const std::string& path, std::string* error) {
+  return WriteWholeFile(path, RecordingFileBytes(), error);
 }
 
 void SaveRecordingDialog() {
@@ -192,7 +191,8 @@ void SaveRecordingDialog() {
                                                     "(*.REC) Movie Recording:rec");
     if (!path.empty()) {
       if (FileExtension(path) != ".rec") path += ".rec";
-      WriteRecording(path);
+      std::string error;
+      if (!WriteRecording(path, &error)) ReportFailedSave(path, error);
       platform::input().DiscardKeys();
     }
   }

@@ -67,8 +67,9 @@ void SaveRecordingDialog();
 // The recording file of the buffer as it stands, closing entry included.
 std::vector<uint8_t> RecordingFileBytes();
 
-// Writes the recording file; false when it could not be written.
-bool WriteRecording(const std::string& path);
+// Writes the recording file; false (logged, with the reason in `error`) when
+// it could not be written, which leaves an old file as it was.
+bool WriteRecording(const std::string& path, std::string* error = nullptr);
 
 // Frees the recording buffer.
 void FreeRecordingBuffer();

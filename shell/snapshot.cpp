@@ -58,9 +58,8 @@ std::vector<uint8_t> SnapshotBytes() {
   return out;
 }
 
-bool WriteSnapshot(const std::string& path) {
-  const std::vector<uint8_t> bytes = SnapshotBytes();
-  return WriteFileReplacing(path, bytes.data(), bytes.size());
+bool WriteSnapshot(const std::string& path, std::string* error) {
+  return WriteWholeFile(path, SnapshotBytes(), error);
 }
 
 void RestoreSnapshot(const uint8_t* data, size_t size) {
@@ -118,6 +117,8 @@ void SaveSnapshotDialog() {
   const std::string typed =
       platform::dialogs().SaveFile("Save Snapshot: Enter file name", "(*.SNA) Snap Shots:sna");
   if (typed.empty()) return;
-  WriteSnapshot(SnapshotName(typed));
+  const std::string path = SnapshotName(typed);
+  std::string error;
+  if (!WriteSnapshot(path, &error)) ReportFailedSave(path, error);
   platform::input().DiscardKeys();
 }

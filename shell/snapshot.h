@@ -14,8 +14,9 @@ constexpr int kSnapshotHeaderSize = 53;
 // The snapshot of the current state, as WriteSnapshot writes it.
 std::vector<uint8_t> SnapshotBytes();
 
-// Writes the snapshot; false when the file could not be written.
-bool WriteSnapshot(const std::string& path);
+// Writes the snapshot; false (logged, with the reason in `error`) when the
+// file could not be written, which leaves an old file as it was.
+bool WriteSnapshot(const std::string& path, std::string* error = nullptr);
 
 // Clears console memory $0000-$7FFF, resets the console and restores the
 // state from the file. A missing or garbled file leaves a reset console.

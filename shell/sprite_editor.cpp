@@ -142,8 +142,8 @@ void SaveSprites() {
   if (path.empty()) return;
   if (FileExtension(path) != ".udg") path += ".udg";
   platform::input().DiscardKeys();
-  const std::vector<uint8_t> bytes = SpriteFileBytes();
-  WriteFileReplacing(path, bytes.data(), bytes.size());
+  std::string error;
+  if (!WriteWholeFile(path, SpriteFileBytes(), &error)) ReportFailedSave(path, error);
 }
 
 void DrawSpriteEditor() {

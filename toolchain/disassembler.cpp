@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
+#include "common/atomic_file.h"
 #include "cpu/cpu.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -246,8 +246,9 @@ void DisassembleRomToAsm() {
   if (path.empty()) return;
   if (path.size() < 4 || ToLower(path.substr(path.size() - 4)) != ".asm") path += ".asm";
   const std::string text = WriteRomSource(SourceFileName(path));
-  std::ofstream file(path, std::ios::binary);
-  if (file) file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!file) platform::dialogs().Message("Cannot write file!  " + path, "morva");
+  // An old file stays whole unless the new source is written completely.
+  std::string error;
+  if (!suite::WriteFileAtomically(path, text, &error))
+    platform::dialogs().Message("Cannot write file!  " + path + "\n" + error, "morva");
   ResetConsole();
 }

@@ -164,20 +164,5 @@ TEST_F(SpineFilesTest, OpenDialogAskedWithTheFilterAndCancelledChangesNothing) {
   EXPECT_EQ(ConsoleMemory[0], 0x04);
 }
 
-TEST_F(SpineFilesTest, AFailedWriteKeepsTheOldFile) {
-  const fs::path target = dir_ / "keep.txt";
-  WriteText(target, "old");
-  fs::create_directory(dir_ / "keep.txt.new");  // the temporary cannot be made
-  const std::string data = "new";
-  EXPECT_FALSE(WriteFileReplacing(target.string(), reinterpret_cast<const uint8_t*>(data.data()),
-                                  data.size()));
-  EXPECT_EQ(ReadBytes(target), std::vector<uint8_t>({'o', 'l', 'd'}));
-  fs::remove(dir_ / "keep.txt.new");
-  EXPECT_TRUE(WriteFileReplacing(target.string(), reinterpret_cast<const uint8_t*>(data.data()),
-                                 data.size()));
-  EXPECT_EQ(ReadBytes(target), std::vector<uint8_t>({'n', 'e', 'w'}));
-  EXPECT_FALSE(fs::exists(dir_ / "keep.txt.new"));
-}
-
 }  // namespace
 }  // namespace spine

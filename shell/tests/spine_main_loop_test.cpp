@@ -234,22 +234,24 @@ TEST_F(SpineMainLoopTest, HoldingCWritesNothing) {
   EXPECT_TRUE(fs::exists(dir_ / "bin" / "savestate.sna"));
 }
 
-TEST_F(SpineMainLoopTest, AFailedSaveIsSilentAndKeepsTheOtherFile) {
+TEST_F(SpineMainLoopTest, AFailedSaveIsLoggedAndKeepsTheOtherFile) {
   fs::create_directory(dir_ / "bin");
-  fs::create_directory(dir_ / "bin" / "savestate.sna.new");  // the snapshot cannot be written
+  fs::create_directory(dir_ / "bin" / "savestate.sna");  // the snapshot cannot be written
   ASSERT_TRUE(Start({Game("run.bin").string()}));
   Passes(1);
   SaveAtExit();
-  EXPECT_FALSE(fs::exists(dir_ / "bin" / "savestate.sna"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "bin" / "savestate.sna"));
   EXPECT_TRUE(fs::exists(dir_ / "bin" / "cfg.txt"));
+  EXPECT_EQ(LogLines.Lines[LogLines.Count - 1].rfind("ERR:Cannot write file " + (dir_ / "bin" / "savestate.sna").string(), 0), 0u);
 
   // The other way round: cfg.txt fails, the snapshot is written.
-  fs::remove(dir_ / "bin" / "savestate.sna.new");
+  fs::remove(dir_ / "bin" / "savestate.sna");
   fs::remove(dir_ / "bin" / "cfg.txt");
-  fs::create_directory(dir_ / "bin" / "cfg.txt.new");
+  fs::create_directory(dir_ / "bin" / "cfg.txt");
   SaveAtExit();
-  EXPECT_TRUE(fs::exists(dir_ / "bin" / "savestate.sna"));
-  EXPECT_FALSE(fs::exists(dir_ / "bin" / "cfg.txt"));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "bin" / "savestate.sna"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "bin" / "cfg.txt"));
+  EXPECT_EQ(LogLines.Lines[LogLines.Count - 1].rfind("ERR:Cannot write file " + (dir_ / "bin" / "cfg.txt").string(), 0), 0u);
 }
 
 TEST_F(SpineMainLoopTest, TheNextStartResumesWhereTheLastEnded) {
