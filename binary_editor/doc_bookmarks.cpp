@@ -1,17 +1,24 @@
 // Bookmarks of CDraventDoc: the 64-entry table, its movement with inserted
 // and deleted bytes, and the 1801-byte ".bmf" file kept in the bookmark
 // folder. The reader takes a file only when it is complete and carries the
-// magic; anything else leaves the table as it was.
+// magic; anything else leaves the table as it was, and an entry whose offset
+// lies outside the document stays free. The writer replaces the file whole
+// and never writes through a link into another file.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "binary_editor/doc_io.h"
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/dravent_doc.h"
+#include "common/atomic_file.h"
 
 namespace dravent {
 
@@ -34,12 +41,12 @@ bool CDraventDoc::HasFreeBookmark() const {
   return false;
 }
 
-void CDraventDoc::MoveBookmarksForInsert(int offset, int count) {
+void CDraventDoc::MoveBookmarksForInsert(int64_t offset, int64_t count) {
   for (auto& entry : m_bookmarks)
     if (entry.Used() && entry.moveable && entry.offset >= offset) entry.offset += count;
 }
 
-void CDraventDoc::MoveBookmarksForDelete(int offset, int count) {
+void CDraventDoc::MoveBookmarksForDelete(int64_t offset, int64_t count) {
   for (auto& entry : m_bookmarks) {
     if (!entry.Used() || !entry.moveable || entry.offset < offset) continue;
     if (entry.offset - offset < count) entry.name[0] = 0;
@@ -77,28 +84,30 @@ bool CDraventDoc::WriteBookmarkFile(const std::string& documentPath) {
     const BookmarkEntry& entry = m_bookmarks[k];
     size_t length = strnlen(entry.name, sizeof entry.name);
     std::memcpy(record, entry.name, std::min(length, kMaxNameLength));
+    const auto offset = static_cast<uint32_t>(std::clamp<int64_t>(entry.offset, 0, INT32_MAX));
     for (int i = 0; i < 4; ++i) {
-      record[16 + i] = static_cast<uint8_t>(static_cast<uint32_t>(entry.offset) >> (8 * i));
+      record[16 + i] = static_cast<uint8_t>(offset >> (8 * i));
       record[20 + i] = static_cast<uint8_t>(static_cast<uint32_t>(entry.moveable) >> (8 * i));
     }
   }
   const std::string path = GetBookmarkFileName(documentPath);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) ShowMessage(62150, 62063, kMbIconExclamation);
-    else if (errno == ENOSPC) ShowMessage(62070, 62067, kMbIconStop);
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    ShowMessage(62247, 62067, kMbIconStop, path);
+    return false;
+  }
+  suite::AtomicFile out;
+  if (!out.Open(path)) {
+    const int err = out.ErrorNumber();
+    if (err == ENOENT || err == ENOTDIR) ShowMessage(62150, 62063, kMbIconExclamation);
+    else if (err == ENOSPC || err == EDQUOT) ShowMessage(62070, 62067, kMbIconStop);
     else ShowMessage(62151, 62067, kMbIconStop);
     return false;
   }
-  size_t done = 0;
-  while (done < sizeof image) {
-    ssize_t n = write(fd, image + done, sizeof image - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 || done != sizeof image) {
-    ShowMessage(62071, 62067, kMbIconStop);
+  if (!out.Write(image, sizeof image) || !out.Commit()) {
+    const int err = out.ErrorNumber();
+    if (err == ENOSPC || err == EDQUOT) ShowMessage(62070, 62067, kMbIconStop);
+    else ShowMessage(62071, 62067, kMbIconStop);
     return false;
   }
   return true;
@@ -106,8 +115,9 @@ bool CDraventDoc::WriteBookmarkFile(const std::string& documentPath) {
 
 void CDraventDoc::ReadBookmarkFile(const std::string& documentPath) {
   const std::string path = GetBookmarkFileName(documentPath);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  int fd = -1;
+  struct stat info {};
+  if (OpenForReading(path, fd, info) != OpenResult::kOk) return;
   uint8_t image[kBookmarkFileSize];
   size_t got = 0;
   while (got < sizeof image) {
@@ -128,10 +138,10 @@ void CDraventDoc::ReadBookmarkFile(const std::string& documentPath) {
       offset |= static_cast<uint32_t>(record[16 + i]) << (8 * i);
       moveable |= static_cast<uint32_t>(record[20 + i]) << (8 * i);
     }
-    entry.offset = static_cast<int>(offset);
+    entry.offset = static_cast<int32_t>(offset);
     entry.moveable = static_cast<int>(moveable);
-    // A negative offset names no byte of any document: the entry stays free.
-    if (entry.offset < 0) entry = BookmarkEntry{};
+    // An offset outside the document names none of its bytes: the entry stays free.
+    if (entry.offset < 0 || entry.offset > m_size) entry = BookmarkEntry{};
     m_bookmarks[k] = entry;
   }
 }

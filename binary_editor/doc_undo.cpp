@@ -79,6 +79,64 @@ int CDraventDoc::AddUndoRecord(const uint8_t* payload, int length) {
   return 0;
 }
 
+void CDraventDoc::AddUndoRecords(const std::deque<std::vector<uint8_t>>& records) {
+  if (m_undoBuffer.empty() || records.empty()) return;
+  int64_t needed = 0;
+  for (const auto& record : records) needed += static_cast<int64_t>(record.size()) + 8;
+  if (needed >= m_undoCapacity) {
+    OnUndoOverflow();
+    return;
+  }
+  uint8_t* buffer = m_undoBuffer.data();
+  const int used = m_lastUndo < 0 ? 0 : m_lastUndo + Get32(buffer + m_lastUndo + 4);
+  if (used + needed >= m_undoCapacity) {
+    // Drop the oldest records in one shift, as many as the new ones need.
+    int skipped = 0;
+    while (skipped <= m_lastUndo && used - skipped + needed >= m_undoCapacity) {
+      const int size = Get32(buffer + skipped + 4);
+      if (size <= 0) break;
+      skipped += size;
+    }
+    if (skipped > m_lastUndo || used - skipped + needed >= m_undoCapacity) {
+      ClearUndoHistory();
+    } else {
+      std::memmove(buffer, buffer + skipped, static_cast<size_t>(m_undoCapacity - skipped + 1));
+      m_lastUndo -= skipped;
+    }
+  }
+  for (const auto& record : records) AddUndoRecord(record.data(), static_cast<int>(record.size()));
+}
+
+std::vector<uint8_t> CDraventDoc::DeleteRecord(int offset, const uint8_t* bytes, int count) {
+  std::vector<uint8_t> record(count == 1 ? 6 : 9 + static_cast<size_t>(count));
+  Put32(&record[1], offset);
+  if (count == 1) {
+    record[0] = kUndoDelete1;
+    record[5] = bytes[0];
+  } else {
+    record[0] = kUndoDeleteN;
+    Put32(&record[5], count);
+    std::copy(bytes, bytes + count, record.begin() + 9);
+  }
+  return record;
+}
+
+std::vector<uint8_t> CDraventDoc::InsertRecord(int offset, int count, int oldSize) {
+  const uint8_t flag = oldSize < static_cast<int64_t>(offset) + count ? kUndoPastEnd : 0;
+  if (count == 1) {
+    std::vector<uint8_t> record(5);
+    record[0] = kUndoInsert1 | flag;
+    Put32(&record[1], flag ? oldSize : offset);
+    return record;
+  }
+  std::vector<uint8_t> record(flag ? 13 : 9);
+  record[0] = kUndoInsertN | flag;
+  Put32(&record[1], offset);
+  Put32(&record[5], count);
+  if (flag) Put32(&record[9], oldSize);
+  return record;
+}
+
 int CDraventDoc::GetUndoCount() const {
   if (m_undoBuffer.empty() || m_lastUndo < 0) return 0;
   int count = 0;

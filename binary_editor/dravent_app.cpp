@@ -17,8 +17,10 @@ const StringEntry kStrings[] = {
     {61448, "Cannot create temporary workspace file.\nThe disk is full"},
     {61449, "Cannot create temporary workspace file.\nAn unexpected disk error has occurred"},
     {61450, "An unexpected disk error has occurred.\nThe file is no longer accessible..."},
+    {61451, "Opening the file %1 "},
     {61452, "Unable to open %1.\nCheck the network connection or the disk drive door.\nOr this file "
             "may be used by another user or application..."},
+    {61454, "Expanding file... Please wait..."},
     {61455, "Unable to open %1.\nAn unexpected disk error has occurred, while attempted to copy "
             "this file to the temporary workspace file.\nThe disk may full, or the source file is "
             "no longer accessible"},
@@ -55,6 +57,8 @@ const StringEntry kStrings[] = {
             "connections and the access rights"},
     {62072, "Unable to save %1.\nCheck the network connection and free space on disk.\nThis file "
             "may be read-only or may be used by another user or application..."},
+    {62074, "Shrinking file... Please wait"},
+    {62079, "Inserting %1 into document"},
     {62129, "The entered numeric value is too big, or you have forgotten to open the "
             "quotation.\nCheck the definition and try again"},
     {62130, "Finished searching the document. The next occurrence of searched data is not "
@@ -64,6 +68,7 @@ const StringEntry kStrings[] = {
     {62134, "The quotation is open.\nPut the ending quotation mark to perform the operation "
             "correctly"},
     {62135, "The definition must contain at least one defined value"},
+    {62138, "Writing to file %1"},
     {62139, "Cannot replace data with undefined value"},
     {62140, "Finished replacing the data. %1 replacements were made."},
     {62141, "Finished replacing the data. No replacements were made."},
@@ -77,6 +82,21 @@ const StringEntry kStrings[] = {
     {62151, "Cannot save bookmarks. An unexpected disk error has occurred.\nCheck the network "
             "connections or your access rights"},
     {62163, "Information"},
+    {62240, "Searching the document... Please wait"},
+    {62241, "Replacing the data... Please wait"},
+    {62242, "Unable to open %1.\nIt is not a file but a folder, a device, a FIFO or a socket; only "
+            "regular files can be edited."},
+    {62243, "Unable to open %1.\nThe file is larger than 2 GB (2147483647 bytes), the most this "
+            "program can edit."},
+    {62244, "Unable to save %1.\nThe file is write-protected, so it has been left as it is.\nSave "
+            "this file to another file by using Save As command on File menu"},
+    {62245, "Unable to save %1.\nIts folder does not allow a safe save (no new file can be made "
+            "beside it), so the file has been left as it is.\nSave this file to another folder by "
+            "using Save As command on File menu"},
+    {62246, "Unable to save %1.\nIt is not a file but a folder, a device, a FIFO or a socket.\nSave "
+            "this file to another file by using Save As command on File menu"},
+    {62247, "Cannot save bookmarks, because %1 is not a plain file (it is a link, a folder or a "
+            "device).\nRemove it, or change the bookmark folder on the Options dialog box."},
 };
 
 const char kAppTitle[] = "Dravent";
@@ -151,6 +171,35 @@ std::string FormatMessageText(const std::string& text, const std::string& arg1,
       ++i;
     } else {
       out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string DisplayText(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned c = p[i];
+    size_t len = 0;
+    unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (c < 0x80) len = 1;
+    else if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    bool valid = len > 0 && i + len <= n;
+    for (size_t k = 1; valid && k < len; ++k) {
+      const unsigned b = p[i + k];
+      valid = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
+    }
+    if (valid) {
+      out.append(bytes, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
     }
   }
   return out;

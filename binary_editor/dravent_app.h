@@ -98,6 +98,10 @@ const char* LoadDraventString(int id);
 std::string FormatMessageText(const std::string& text, const std::string& arg1 = {},
                               const std::string& arg2 = {});
 
+// The text with every byte that is not part of valid UTF-8 (a file name in
+// another encoding) shown as U+FFFD, so that a window can show the rest.
+std::string DisplayText(const std::string& bytes);
+
 // Show string textId with caption captionId (0 = application title); "%1" and
 // "%2" in the text take the arguments. Returns the box's answer.
 int ShowMessage(int textId, int captionId, unsigned flags, const std::string& arg1 = {},

@@ -13,44 +13,20 @@
 #include <new>
 #include <random>
 
+#include "binary_editor/doc_io.h"
+#include "binary_editor/doc_progress.h"
 #include "binary_editor/dravent_app.h"
+#include "common/atomic_file.h"
 
 namespace dravent {
 
 namespace {
 
 constexpr int kMaxNameAttempts = 10000;
-
-bool ReadAt(int fd, uint8_t* out, size_t count, off_t offset, size_t& got) {
-  got = 0;
-  while (got < count) {
-    ssize_t n = pread(fd, out + got, count - got, offset + static_cast<off_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAt(int fd, const uint8_t* data, size_t count, off_t offset) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = pwrite(fd, data + done, count - done, offset + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+// Moves of a tail go through a buffer of this size (allocated for the move only).
+constexpr size_t kMoveBuffer = 2 << 20;
+// Moves this long show progress, as do copies of any size.
+constexpr int kProgressMove = 8192;
 
 void Put32(uint8_t* p, int32_t value) {
   uint32_t v = static_cast<uint32_t>(value);
@@ -120,25 +96,32 @@ bool CDraventDoc::CreateUndoBuffer() {
   return ok;
 }
 
-bool CDraventDoc::CreateWorkingFile(int& error) {
+int CDraventDoc::MakeWorkingFile(std::string& name, int& error) {
   const std::string folder = WithTrailingSlash(AppState().settings.temporaryFolder);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    std::string name = WorkingFileName(folder);
-    int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    name = WorkingFileName(folder);
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       error = errno;
-      return false;
+      return -1;
     }
     // Gone from the folder at once; the bytes live until the handle closes.
     unlink(name.c_str());
-    m_fd = fd;
-    m_workingPath = name;
-    m_size = 0;
-    return true;
+    return fd;
   }
   error = EEXIST;
-  return false;
+  return -1;
+}
+
+bool CDraventDoc::CreateWorkingFile(int& error) {
+  std::string name;
+  const int fd = MakeWorkingFile(name, error);
+  if (fd < 0) return false;
+  m_fd = fd;
+  m_workingPath = name;
+  m_size = 0;
+  return true;
 }
 
 bool CDraventDoc::OnNewDocument() {
@@ -147,7 +130,7 @@ bool CDraventDoc::OnNewDocument() {
   if (!CreateUndoBuffer()) ShowMessage(62036, 0, kMbIconExclamation);
   int error = 0;
   if (!CreateWorkingFile(error)) {
-    ShowMessage(error == ENOSPC ? 61448 : 61449, 0, kMbIconStop);
+    ShowMessage(error == ENOSPC || error == EDQUOT ? 61448 : 61449, 0, kMbIconStop);
     return false;
   }
   const uint8_t zero = 0;
@@ -164,35 +147,42 @@ bool CDraventDoc::OnOpenDocument(const std::string& path) {
   ResetDocument();
   m_readOnly = AppState().readOnlyChoice ? 1 : 0;
   AppState().readOnlyChoice = 0;
-  if (!CreateUndoBuffer()) ShowMessage(62036, 62063, kMbIconExclamation);
-  int error = 0;
-  if (!CreateWorkingFile(error)) {
-    ShowMessage(error == ENOSPC ? 61448 : 61449, 62067, kMbIconStop);
+  // What cannot be edited is refused before anything is made or opened; a
+  // FIFO or device is never opened at all.
+  int source = -1;
+  struct stat info {};
+  const OpenResult opened = OpenForReading(path, source, info);
+  if (opened == OpenResult::kNotRegular) {
+    ShowMessage(62242, 62067, kMbIconStop, path);
     return false;
   }
-  int source = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info {};
-  if (source >= 0 && (fstat(source, &info) != 0 || !S_ISREG(info.st_mode))) {
-    close(source);
-    source = -1;
-  }
-  if (source < 0) {
-    CloseWorkingFile();
+  if (opened != OpenResult::kOk) {
     ShowMessage(61452, 0, kMbIconStop, path);
     return false;
   }
-  // Copy in chunks while a read fills the whole chunk.
-  bool ok = info.st_size <= INT_MAX;
-  off_t position = 0;
-  while (ok) {
-    size_t got = 0;
-    if (!ReadAt(source, m_io.data(), m_io.size(), position, got)) break;
-    if (got > 0 && !WriteAt(m_fd, m_io.data(), got, position)) break;
-    position += static_cast<off_t>(got);
-    if (got != m_io.size() || position > INT_MAX) break;
+  if (info.st_size > INT_MAX) {
+    close(source);
+    ShowMessage(62243, 62067, kMbIconStop, path);
+    return false;
+  }
+  if (!CreateUndoBuffer()) ShowMessage(62036, 62063, kMbIconExclamation);
+  int error = 0;
+  if (!CreateWorkingFile(error)) {
+    close(source);
+    ShowMessage(error == ENOSPC || error == EDQUOT ? 61448 : 61449, 62067, kMbIconStop);
+    return false;
+  }
+  bool copied;
+  {
+    ProgressScope progress(true, FormatMessageText(LoadDraventString(61451), path), info.st_size);
+    copied = CopyRange(source, 0, m_fd, 0, info.st_size,
+                       [&](int64_t done) { progress.Step(done); });
   }
   int size = 0;
-  if (!ok || !QuerySize(size) || size != info.st_size) {
+  struct stat now {};
+  // A source that changed size while it was copied is no faithful copy.
+  if (!copied || !QuerySize(size) || size != info.st_size || fstat(source, &now) != 0 ||
+      now.st_size != info.st_size) {
     close(source);
     CloseWorkingFile();
     ShowMessage(61455, 0, kMbIconStop, path);
@@ -206,71 +196,22 @@ bool CDraventDoc::OnOpenDocument(const std::string& path) {
   return true;
 }
 
-int CDraventDoc::CopyToTarget(const std::string& path, int& error) {
-  // Written beside the target under a hidden name, then renamed over it, so a
-  // failed save never leaves the user's file half written. Where no file can
-  // be made beside it, or the target is a link, the target is written in place.
-  struct stat old {};
-  const bool exists = lstat(path.c_str(), &old) == 0;
-  const bool inPlace = exists && !S_ISREG(old.st_mode);
-  std::string folder, name = path;
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos) {
-    folder = path.substr(0, slash + 1);
-    name = path.substr(slash + 1);
+// Why a save could not start: the message names the file and, where another
+// name would help, suggests Save As. Nothing has been written.
+void CDraventDoc::ReportRefusedSave(const std::string& path, const std::string& target, int err) {
+  struct stat st {};
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (err == ENOSPC || err == EDQUOT) {
+    ShowMessage(62070, 0, kMbIconStop);
+  } else if (err == EROFS) {
+    ShowMessage(62245, 62067, kMbIconStop, path);
+  } else if (exists && (access(target.c_str(), W_OK) != 0 || (geteuid() == 0 && (st.st_mode & 0222) == 0))) {
+    ShowMessage(62244, 62067, kMbIconStop, path);
+  } else if (err == EACCES || err == EPERM || err == EROFS) {
+    ShowMessage(62245, 62067, kMbIconStop, path);
+  } else {
+    ShowMessage(62072, 0, kMbIconStop, path);
   }
-  std::string temporary;
-  int target = -1;
-  if (!inPlace) {
-    for (int attempt = 0; attempt < kMaxNameAttempts && target < 0; ++attempt) {
-      temporary = WorkingFileName(folder + "." + name);
-      target = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (target < 0 && errno != EEXIST) break;
-    }
-    if (target >= 0 && exists) fchmod(target, old.st_mode & 07777);
-  }
-  if (target < 0) {
-    temporary.clear();
-    target = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (target < 0) {
-      error = errno;
-      return 1;
-    }
-  }
-  auto fail = [&](int err) {
-    close(target);
-    if (!temporary.empty()) unlink(temporary.c_str());
-    error = err;
-    return 1;
-  };
-  off_t position = 0;
-  for (;;) {
-    size_t got = 0;
-    if (!ReadAt(m_fd, m_io.data(), m_io.size(), position, got)) return fail(errno);
-    if (got > 0 && !WriteAt(target, m_io.data(), got, position)) return fail(errno);
-    position += static_cast<off_t>(got);
-    if (got != m_io.size()) break;
-  }
-  int size = 0;
-  struct stat written {};
-  if (!QuerySize(size) || fstat(target, &written) != 0 || written.st_size != size) {
-    return fail(0);
-  }
-  if (fsync(target) != 0) return fail(errno);
-  if (close(target) != 0) {
-    target = -1;
-    if (!temporary.empty()) unlink(temporary.c_str());
-    error = errno;
-    return 1;
-  }
-  if (!temporary.empty() && rename(temporary.c_str(), path.c_str()) != 0) {
-    error = errno;
-    unlink(temporary.c_str());
-    return 1;
-  }
-  m_size = size;
-  stat(path.c_str(), &m_fileInfo);
-  return 0;
 }
 
 bool CDraventDoc::OnSaveDocument(const std::string& path) {
@@ -280,13 +221,55 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
     ShowMessage(62069, 62063, kMbIconExclamation);
     return false;
   }
-  if (AppState().settings.bookmarkFile && !WriteBookmarkFile(path)) return false;
-  int error = 0;
-  if (CopyToTarget(path, error) != 0) {
-    if (error == ENOSPC) ShowMessage(62070, 0, kMbIconStop);
+  // A folder, FIFO, socket or device is no file to save into (a FIFO would
+  // also hold the save until something reads it).
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    ShowMessage(62246, 62067, kMbIconStop, path);
+    return false;
+  }
+  // The new contents go to a temporary beside the file (beside a link's
+  // target), which replaces it only once it is whole and synced; a killed
+  // save leaves the old file and a temporary that the next save removes.
+  suite::AtomicFile out;
+  if (!out.Open(path)) {
+    ReportRefusedSave(path, out.TargetPath().empty() ? path : out.TargetPath(), out.ErrorNumber());
+    return false;
+  }
+  int size = 0;
+  if (!QuerySize(size)) {
+    out.Abandon();
+    ShowMessage(62072, 0, kMbIconStop, path);
+    return false;
+  }
+  bool copied;
+  int err = 0;
+  {
+    ProgressScope progress(true, FormatMessageText(LoadDraventString(62138), path), size);
+    copied = CopyRange(m_fd, 0, out.Descriptor(), 0, size, [&](int64_t done) { progress.Step(done); });
+    err = copied ? 0 : errno;
+    struct stat written {};
+    if (copied && (fstat(out.Descriptor(), &written) != 0 || written.st_size != size)) copied = false;
+  }
+  if (!copied) {
+    out.Abandon();
+    if (err == ENOSPC || err == EDQUOT) ShowMessage(62070, 0, kMbIconStop);
     else ShowMessage(62072, 0, kMbIconStop, path);
     return false;
   }
+  // The bookmark file goes first; when it cannot be written the document is not.
+  if (AppState().settings.bookmarkFile && !WriteBookmarkFile(path)) {
+    out.Abandon();
+    return false;
+  }
+  if (!out.Commit()) {
+    const int e = out.ErrorNumber();
+    if (e == ENOSPC || e == EDQUOT) ShowMessage(62070, 0, kMbIconStop);
+    else ShowMessage(62072, 0, kMbIconStop, path);
+    return false;
+  }
+  m_size = size;
+  stat(path.c_str(), &m_fileInfo);
   m_modified = false;
   m_readOnly = 0;
   m_documentPath = path;
@@ -328,19 +311,25 @@ bool CDraventDoc::WriteZeros(int offset, int count) {
   return true;
 }
 
-// Moves count bytes from one offset to another through the chunk buffer:
-// the last chunk first for a move up, the first chunk first for a move down.
-bool CDraventDoc::MoveBlock(int from, int to, int count, bool lastChunkFirst) {
+// Moves count bytes from one offset to another: the last piece first for a
+// move up, the first piece first for a move down, so no byte is overwritten
+// before it has moved. progress, when given, is stepped with the bytes moved.
+bool CDraventDoc::MoveBlock(int from, int to, int count, bool lastChunkFirst, ProgressScope* progress) {
+  if (count <= 0 || from == to) return true;
+  const size_t piece = std::min(static_cast<size_t>(count), kMoveBuffer);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[piece]);
+  if (!buffer) return false;
   int done = 0;
   while (done < count) {
-    int chunk = std::min(count - done, kIoChunk);
-    int at = lastChunkFirst ? count - done - chunk : done;
+    const int chunk = std::min(count - done, static_cast<int>(piece));
+    const int at = lastChunkFirst ? count - done - chunk : done;
     size_t got = 0;
-    if (!ReadAt(m_fd, m_io.data(), static_cast<size_t>(chunk), static_cast<off_t>(from) + at, got) ||
+    if (!ReadAt(m_fd, buffer.get(), static_cast<size_t>(chunk), static_cast<off_t>(from) + at, got) ||
         got != static_cast<size_t>(chunk))
       return false;
-    if (!WriteAt(m_fd, m_io.data(), got, static_cast<off_t>(to) + at)) return false;
+    if (!WriteAt(m_fd, buffer.get(), got, static_cast<off_t>(to) + at)) return false;
     done += chunk;
+    if (progress) progress->Step(done);
   }
   return true;
 }
@@ -450,14 +439,20 @@ int CDraventDoc::ExpandFile(int offset, uint8_t fill, int count) {
   if (!QuerySize(size)) return 1;
   offset = std::clamp(offset, 0, size);
   if (size > INT_MAX - count) return 1;
+  const int tail = size - offset;
+  std::unique_ptr<ProgressScope> progress;
+  if (tail > kProgressMove)
+    progress = std::make_unique<ProgressScope>(false, LoadDraventString(61454), tail);
   if (ftruncate(m_fd, static_cast<off_t>(size) + count) != 0) {
-    if (errno == ENOSPC) ShowMessage(61448, 62067, kMbIconStop);
+    const int err = errno;
+    progress.reset();
+    if (err == ENOSPC || err == EDQUOT) ShowMessage(61448, 62067, kMbIconStop);
     return 1;
   }
-  if (!MoveBlock(offset, offset + count, size - offset, true)) return 1;
+  if (!MoveBlock(offset, offset + count, tail, true, progress.get())) return 1;
   std::fill(m_io.begin(), m_io.end(), fill);
   for (int left = count; left > 0;) {
-    int chunk = std::min(left, kIoChunk);
+    const int chunk = std::min(left, kIoChunk);
     left -= chunk;
     if (!WriteAt(m_fd, m_io.data(), static_cast<size_t>(chunk), static_cast<off_t>(offset) + left))
       return 1;
@@ -491,8 +486,14 @@ int CDraventDoc::DeleteBytes(int offset, int count, int recordUndo) {
     }
   }
   const int tail = size - offset - count;
-  if (!MoveBlock(offset + count, offset, tail, false) ||
-      ftruncate(m_fd, static_cast<off_t>(size) - count) != 0 || !QuerySize(size)) {
+  bool moved;
+  {
+    std::unique_ptr<ProgressScope> progress;
+    if (size - offset > kProgressMove)
+      progress = std::make_unique<ProgressScope>(false, LoadDraventString(62074), tail);
+    moved = MoveBlock(offset + count, offset, tail, false, progress.get());
+  }
+  if (!moved || ftruncate(m_fd, static_cast<off_t>(size) - count) != 0 || !QuerySize(size)) {
     ClearUndoHistory();
     return 1;
   }
@@ -524,10 +525,10 @@ int CDraventDoc::TruncateFile(int offset) {
 }
 
 int CDraventDoc::InsertFile(const std::string& path, int offset) {
-  int source = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) return 1;
+  int source = -1;
   struct stat info {};
-  if (fstat(source, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX - m_size) {
+  if (OpenForReading(path, source, info) != OpenResult::kOk) return 1;
+  if (info.st_size > INT_MAX - m_size) {
     close(source);
     return 1;
   }
@@ -537,30 +538,28 @@ int CDraventDoc::InsertFile(const std::string& path, int offset) {
     close(source);
     return 0;
   }
+  ProgressScope progress(true, FormatMessageText(LoadDraventString(62079), path),
+                         static_cast<int64_t>(m_size - offset) + fileSize);
   if (ExpandFile(offset, 0, fileSize) != 0) {
     close(source);
     ClearUndoHistory();
     return 1;
   }
+  progress.Step(m_size - offset - fileSize);
   MoveBookmarksForInsert(offset, fileSize);
   uint8_t record[9];
   record[0] = kUndoInsertN;
   Put32(record + 1, offset);
   Put32(record + 5, fileSize);
   AddUndoRecord(record, 9);
-  // The chunk buffer is shared with ExpandFile, so copy through a buffer of our own.
-  std::vector<uint8_t> chunk(kIoChunk);
-  for (int position = 0; position < fileSize;) {
-    size_t want = static_cast<size_t>(std::min(fileSize - position, kIoChunk)), got = 0;
-    if (!ReadAt(source, chunk.data(), want, position, got) || got != want ||
-        !WriteAt(m_fd, chunk.data(), got, static_cast<off_t>(offset) + position)) {
-      close(source);
-      ClearUndoHistory();
-      return 1;
-    }
-    position += static_cast<int>(got);
-  }
+  const int64_t moved = m_size - offset - fileSize;
+  const bool copied = CopyRange(source, 0, m_fd, offset, fileSize,
+                                [&](int64_t done) { progress.Step(moved + done); });
   close(source);
+  if (!copied) {
+    ClearUndoHistory();
+    return 1;
+  }
   return 0;
 }
 

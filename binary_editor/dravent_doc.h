@@ -10,11 +10,14 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace dravent {
+
+class ProgressScope;
 
 constexpr int kBookmarkCount = 64;
 constexpr int kBookmarkNameSize = 20;
@@ -22,8 +25,8 @@ constexpr int kBookmarkFileSize = 1801;
 
 struct BookmarkEntry {
   char name[kBookmarkNameSize] = {};  // empty = free entry
-  int offset = 0;
-  int moveable = 0;  // non-zero: moves with inserted and deleted bytes
+  int64_t offset = 0;  // wide, so that moving it never overflows
+  int moveable = 0;    // non-zero: moves with inserted and deleted bytes
   bool Used() const { return name[0] != 0; }
 };
 
@@ -42,6 +45,8 @@ enum UndoType : uint8_t {
 enum WriteOperation { kOpCopy = 0, kOpAnd = 1, kOpOr = 2, kOpXor = 3, kOpNot = 4, kOpNand = 5 };
 
 class CDraventDoc {
+  friend class ReplaceAllPass;
+
  public:
   CDraventDoc();
   ~CDraventDoc();
@@ -82,6 +87,13 @@ class CDraventDoc {
 
   // Undo history.
   int AddUndoRecord(const uint8_t* payload, int length);
+  // Appends records in order as AddUndoRecord would, making room for all of
+  // them at once (they must fit the history together).
+  void AddUndoRecords(const std::deque<std::vector<uint8_t>>& records);
+  // The records the byte operations keep for deleting count bytes at offset
+  // and for inserting count bytes at offset into a file of oldSize bytes.
+  static std::vector<uint8_t> DeleteRecord(int offset, const uint8_t* bytes, int count);
+  static std::vector<uint8_t> InsertRecord(int offset, int count, int oldSize);
   // caretOffset, when given, receives where the caret lands (-1: unchanged).
   int UndoLastRecord(int* caretOffset = nullptr);
   void ClearUndoHistory();
@@ -104,14 +116,16 @@ class CDraventDoc {
   void ResetDocument();
   bool CreateUndoBuffer();
   bool CreateWorkingFile(int& error);
+  // A new hidden working file in the temporary folder (already unlinked); -1 with error set.
+  static int MakeWorkingFile(std::string& name, int& error);
+  void ReportRefusedSave(const std::string& path, const std::string& target, int err);
   void CloseWorkingFile();
   bool QuerySize(int& size) const;
   bool WriteZeros(int offset, int count);
-  bool MoveBlock(int from, int to, int count, bool lastChunkFirst);
-  void MoveBookmarksForInsert(int offset, int count);
-  void MoveBookmarksForDelete(int offset, int count);
+  bool MoveBlock(int from, int to, int count, bool lastChunkFirst, ProgressScope* progress = nullptr);
+  void MoveBookmarksForInsert(int64_t offset, int64_t count);
+  void MoveBookmarksForDelete(int64_t offset, int64_t count);
   bool UndoRecordFits(long long payloadLength) const;
-  int CopyToTarget(const std::string& path, int& error);
 
   std::string m_workingPath;
   int m_fd = -1;

@@ -1,10 +1,17 @@
 // Definitions, the windowed pattern search and the replace engine.
 #include "binary_editor/pattern_search.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
 
 #include "binary_editor/address_expr.h"
+#include "binary_editor/doc_io.h"
+#include "binary_editor/doc_progress.h"
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/dravent_doc.h"
 
@@ -12,7 +19,7 @@ namespace dravent {
 
 namespace {
 
-constexpr int kWindowStep = 65023;  // windows overlap by 512 bytes
+constexpr int kScanBlock = 1 << 20;  // bytes read at a time; blocks overlap by the pattern's length - 1
 constexpr size_t kMaxItem = 14;
 constexpr size_t kMaxFieldText = 253;
 
@@ -112,6 +119,76 @@ std::string FormatDefinition(CDraventDoc& doc, int offset, int count) {
   return text;
 }
 
+PatternScanner::PatternScanner(CDraventDoc& doc, const uint8_t* values, const uint8_t* mask, int n)
+    : m_doc(doc), m_values(values), m_mask(mask), m_n(n) {
+  while (m_first < n && mask[m_first] == 0) ++m_first;
+  m_allDefined = std::find(mask, mask + n, 0) == mask + n;
+}
+
+bool PatternScanner::Read(int base, int length) {
+  if (m_buffer.size() < static_cast<size_t>(length)) m_buffer.resize(static_cast<size_t>(length));
+  int got = 0;
+  return m_doc.ReadBytes(base, m_buffer.data(), length, got) == 0 && got == length;
+}
+
+int PatternScanner::Forward(int from, int limit) {
+  const int n = m_n;
+  if (n <= 0 || m_first >= n) return -1;
+  from = std::max(from, 0);
+  for (int base = from; base <= limit - n;) {
+    const int length = std::min(kScanBlock, limit - base);
+    if (!Read(base, length)) return -2;
+    const uint8_t* data = m_buffer.data();
+    const int last = length - n;  // last position in this block where the pattern fits
+    if (m_allDefined) {
+      const void* hit = memmem(data, static_cast<size_t>(length), m_values, static_cast<size_t>(n));
+      if (hit) return base + static_cast<int>(static_cast<const uint8_t*>(hit) - data);
+    } else {
+      // Candidates are where the first defined byte matches.
+      const uint8_t* from_ = data + m_first;
+      const uint8_t* end = data + last + m_first + 1;
+      while (from_ < end) {
+        const void* hit = std::memchr(from_, m_values[m_first], static_cast<size_t>(end - from_));
+        if (!hit) break;
+        const auto* q = static_cast<const uint8_t*>(hit);
+        const uint8_t* p = q - m_first;
+        if (MatchesAt(p, m_values, m_mask, n)) return base + static_cast<int>(p - data);
+        from_ = q + 1;
+      }
+    }
+    if (m_progress) m_progress->Step(static_cast<int64_t>(base) + length - m_progressFrom);
+    if (base + length >= limit) break;
+    base += last + 1;
+  }
+  return -1;
+}
+
+int PatternScanner::Backward(int upper, int limit) {
+  const int n = m_n;
+  if (n <= 0 || m_first >= n) return -1;
+  upper = std::min(upper, limit - n);
+  while (upper >= 0) {
+    const int lower = std::max(0, upper - (kScanBlock - n));
+    const int length = upper + n - lower;
+    if (!Read(lower, length)) return -2;
+    const uint8_t* data = m_buffer.data();
+    const uint8_t* begin = data + m_first;
+    const uint8_t* end = data + (upper - lower) + m_first + 1;
+    while (end > begin) {
+      const void* hit = memrchr(begin, m_values[m_first], static_cast<size_t>(end - begin));
+      if (!hit) break;
+      const auto* q = static_cast<const uint8_t*>(hit);
+      const uint8_t* p = q - m_first;
+      if (MatchesAt(p, m_values, m_mask, n)) return lower + static_cast<int>(p - data);
+      end = q;
+    }
+    if (m_progress) m_progress->Step(m_progressFrom - lower);
+    if (lower == 0) break;
+    upper = lower - 1;
+  }
+  return -1;
+}
+
 int SearchPattern(CDraventDoc& doc, int start, const uint8_t* values, const uint8_t* mask, int n,
                   int direction) {
   const int size = doc.GetSize();
@@ -124,30 +201,13 @@ int SearchPattern(CDraventDoc& doc, int start, const uint8_t* values, const uint
     if (direction < 0) return -1;
     start = 0;
   }
-  std::vector<uint8_t> window(kIoChunk);
-  if (direction > 0) {
-    for (int base = start; size - base > 0; base += kWindowStep) {
-      const int length = std::min(kIoChunk, size - base);
-      int got = 0;
-      if (doc.ReadBytes(base, window.data(), length, got) != 0 || got != length) return -2;
-      for (int p = 0; p + n <= length; ++p)
-        if (MatchesAt(window.data() + p, values, mask, n)) return base + p;
-      if (size - base <= kIoChunk) break;
-    }
-    return -1;
-  }
-  if (n > size) return -1;
-  int upper = std::max(0, std::min(start, size - n));
-  for (;;) {
-    const int base = std::max(0, upper - kWindowStep);
-    const int length = std::min(kIoChunk, size - base);
-    int got = 0;
-    if (doc.ReadBytes(base, window.data(), length, got) != 0 || got != length) return -2;
-    for (int p = upper; p >= base; --p)
-      if (p - base + n <= length && MatchesAt(window.data() + (p - base), values, mask, n)) return p;
-    if (base == 0) return -1;
-    upper = base;
-  }
+  if (direction < 0 && n > size) return -1;
+  PatternScanner scanner(doc, values, mask, n);
+  const int64_t work = direction > 0 ? size - start : start;
+  ProgressScope progress(true, LoadDraventString(62240), work, ProgressScope::kWhenSlow);
+  scanner.SetProgress(&progress, start);
+  if (direction > 0) return scanner.Forward(start, size);
+  return scanner.Backward(std::max(0, std::min(start, size - n)), size);
 }
 
 void PatternSearch::Begin(int caretOffset) {
@@ -183,18 +243,26 @@ void PatternSearch::AddReplaceHistory(const std::string& text) {
   AppState().replaceHistory.Add(text);
 }
 
-int PatternSearch::FindNext() {
-  const std::string text = m_findText.substr(0, kMaxFieldText);
-  if (text.empty()) return kNotFound;
-  std::vector<uint8_t> values, mask;
-  int n = ParseDefinition(text, values, mask);
-  if (n < 0) return kDefinitionRefused;
-  int first = 0;
+int PatternSearch::ParseFindText(std::vector<uint8_t>& values, std::vector<uint8_t>& mask,
+                                 int& first) {
+  int n = ParseDefinition(m_findText.substr(0, kMaxFieldText), values, mask);
+  first = 0;
+  if (n < 0) return n;
   if (m_optimize) {
     while (mask[static_cast<size_t>(first)] == 0) ++first;
     while (mask[static_cast<size_t>(n - 1)] == 0) --n;
     n -= first;
   }
+  return n;
+}
+
+int PatternSearch::FindNext() {
+  const std::string text = m_findText.substr(0, kMaxFieldText);
+  if (text.empty()) return kNotFound;
+  std::vector<uint8_t> values, mask;
+  int first = 0;
+  const int n = ParseFindText(values, mask, first);
+  if (n < 0) return kDefinitionRefused;
   const int direction = m_up ? -1 : 1;
   if (m_startFromTop) {
     m_searchPosition = direction > 0 ? 0 : m_doc.GetSize();
@@ -245,10 +313,9 @@ int PatternSearch::ReplaceAll(int* replacementsOut) {
   m_doc.ClearSelection();
   const bool fromTop = m_startFromTop;
   int replacements = 0;
-  int result;
-  do {
-    result = ReplaceCurrent(replacements);
-  } while (result == kFound);
+  // The first call only finds; the rest is done in one pass over the file.
+  int result = ReplaceCurrent(replacements);
+  if (result == kFound) result = ReplaceRemaining(replacements);
   if (replacementsOut) *replacementsOut = replacements;
   if (result == kNotFound) {
     const int textId = replacements == 0 ? 62141 : replacements == 1 ? 62142 : 62140;
@@ -262,6 +329,316 @@ int PatternSearch::ReplaceAll(int* replacementsOut) {
     ShowMessage(62139, 62065, kMbIconExclamation);
   }
   return result;
+}
+
+// Replace All after its first match is selected, with the outcome of calling
+// ReplaceCurrent until nothing more is found (the same matches, bytes, undo
+// records, bookmarks, caret and search position), but in one pass: going down
+// the matches are those of the file as it was, each searched after the end of
+// the last; going up a match may also take in bytes of the replacement just
+// made, so the few bytes after the current one are kept at hand. The new
+// contents are written to a fresh working file that takes the old one's place
+// (or, when the replacement is as long as the match, over the matches in place).
+class ReplaceAllPass {
+ public:
+  ReplaceAllPass(CDraventDoc& doc, const std::vector<uint8_t>& values, const std::vector<uint8_t>& mask,
+                 int first, int n, const std::vector<uint8_t>& replacement)
+      : m_doc(doc), m_values(values.data() + first), m_mask(mask.data() + first), m_n(n),
+        m_r(replacement), m_r_size(static_cast<int>(replacement.size())),
+        m_scanner(doc, m_values, m_mask, n) {}
+
+  // Returns kNotFound when every match was replaced, kReadError on a disk error.
+  int Down(int match, int& replacements, int& caret);
+  int Up(int match, int& replacements, int& caret);
+
+ private:
+  enum Mode { kCount, kWrite, kInPlace };
+  struct UpState {
+    int prefix;                  // the current file is the old one's first prefix bytes,
+    std::vector<uint8_t> head;   // then these bytes (at least the pattern's length - 1 of them),
+    int64_t spilled;             // then this many bytes already written to their place
+    int64_t size;
+  };
+
+  void Record(int offset, const uint8_t* deleted, int64_t sizeBefore);
+  bool Finish(bool ok, int newFd, int64_t newSize, int replacements);
+  int UpPass(Mode mode, int match, int fd, int64_t finalSize, int& replacements, int& caret,
+             int64_t& size);
+  bool Spill(Mode mode, int fd, int64_t finalSize, UpState& s, const std::vector<uint8_t>& front,
+             int middleFrom, int middleLength);
+
+  CDraventDoc& m_doc;
+  const uint8_t* m_values;
+  const uint8_t* m_mask;
+  int m_n;
+  const std::vector<uint8_t>& m_r;
+  int m_r_size;
+  PatternScanner m_scanner;
+  std::deque<std::vector<uint8_t>> m_records;  // the newest undo records that fit the history
+  int64_t m_recordBytes = 0;
+  BookmarkEntry m_marks[kBookmarkCount];
+};
+
+void ReplaceAllPass::Record(int offset, const uint8_t* deleted, int64_t sizeBefore) {
+  // The deletion and the insertion of ReplaceCurrent, bookmarks and undo records alike.
+  m_doc.MoveBookmarksForDelete(offset, m_n);
+  if (m_r_size > 0) m_doc.MoveBookmarksForInsert(offset, m_r_size);
+  if (m_doc.m_undoBuffer.empty()) return;
+  const int capacity = m_doc.m_undoCapacity;
+  auto push = [&](std::vector<uint8_t> record) {
+    m_recordBytes += static_cast<int64_t>(record.size()) + 8;
+    m_records.push_back(std::move(record));
+    while (m_recordBytes >= capacity && !m_records.empty()) {
+      m_recordBytes -= static_cast<int64_t>(m_records.front().size()) + 8;
+      m_records.pop_front();
+    }
+  };
+  push(CDraventDoc::DeleteRecord(offset, deleted, m_n));
+  if (m_r_size > 0) push(CDraventDoc::InsertRecord(offset, m_r_size, static_cast<int>(sizeBefore - m_n)));
+}
+
+bool ReplaceAllPass::Finish(bool ok, int newFd, int64_t newSize, int replacements) {
+  CDraventDoc& d = m_doc;
+  if (!ok) {
+    if (newFd >= 0) {
+      // The old working file is untouched: the document stays as it was.
+      close(newFd);
+      std::copy(std::begin(m_marks), std::end(m_marks), std::begin(d.m_bookmarks));
+    } else if (replacements > 0) {
+      d.ClearUndoHistory();  // some matches were replaced in place, without records
+      d.m_modified = true;
+    }
+    return false;
+  }
+  if (newFd >= 0) {
+    close(d.m_fd);
+    d.m_fd = newFd;
+  }
+  d.m_size = static_cast<int>(newSize);
+  if (replacements > 0) {
+    d.m_modified = true;
+    d.AddUndoRecords(m_records);
+    if (d.onBookmarksChanged) d.onBookmarksChanged();
+  }
+  return true;
+}
+
+int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
+  CDraventDoc& d = m_doc;
+  std::copy(std::begin(d.m_bookmarks), std::end(d.m_bookmarks), std::begin(m_marks));
+  const int oldSize = d.m_size;
+  const bool inPlace = m_r_size == m_n;
+  int newFd = -1;
+  if (!inPlace) {
+    std::string name;
+    int error = 0;
+    newFd = CDraventDoc::MakeWorkingFile(name, error);
+    if (newFd < 0) return kReadError;
+  }
+  ProgressScope progress(true, LoadDraventString(62241), oldSize, ProgressScope::kWhenSlow);
+  int64_t size = oldSize, written = 0;
+  int copiedTo = 0;  // the old file's bytes before this are in the new one
+  std::vector<uint8_t> deleted(static_cast<size_t>(m_n));
+  bool ok = true;
+  int count = 0;
+  while (match >= 0) {
+    size_t got = 0;
+    if (!ReadAt(d.m_fd, deleted.data(), deleted.size(), match, got) || got != deleted.size()) {
+      ok = false;
+      break;
+    }
+    const int64_t current = inPlace ? match : written + (match - copiedTo);
+    Record(static_cast<int>(current), deleted.data(), size);
+    if (inPlace) {
+      ok = WriteAt(d.m_fd, m_r.data(), m_r.size(), match);
+    } else {
+      ok = CopyRange(d.m_fd, copiedTo, newFd, written, match - copiedTo) &&
+           WriteAt(newFd, m_r.data(), m_r.size(), written + (match - copiedTo));
+      written += match - copiedTo + m_r_size;
+      copiedTo = match + m_n;
+    }
+    if (!ok) break;
+    ++count;
+    size += m_r_size - m_n;
+    caret = static_cast<int>(current + m_r_size);
+    progress.Step(match);
+    match = m_scanner.Forward(match + m_n, oldSize);
+    if (match == -2) ok = false;
+  }
+  if (ok && !inPlace) ok = CopyRange(d.m_fd, copiedTo, newFd, written, oldSize - copiedTo);
+  replacements += count;
+  if (!Finish(ok, newFd, size, count)) return kReadError;
+  return kNotFound;
+}
+
+// Writes the bytes of the current file that follow the kept head: front (the
+// replacement and the old head's remainder around an old range) less what
+// stays in the head, placed before what was written already. Counting only
+// keeps the head.
+bool ReplaceAllPass::Spill(Mode mode, int fd, int64_t finalSize, UpState& s,
+                           const std::vector<uint8_t>& front, int middleFrom, int middleLength) {
+  // The new front of the suffix is m_r, then the old range [middleFrom, +middleLength),
+  // then front (what is left of the old head).
+  const size_t keep = static_cast<size_t>(std::max(m_n - 1, 0));
+  std::vector<uint8_t> head(m_r);
+  if (head.size() < keep && middleLength > 0) {
+    const int take = static_cast<int>(std::min<size_t>(keep - head.size(), static_cast<size_t>(middleLength)));
+    const size_t at = head.size();
+    head.resize(at + static_cast<size_t>(take));
+    size_t got = 0;
+    if (!ReadAt(m_doc.m_fd, head.data() + at, static_cast<size_t>(take), middleFrom, got) ||
+        got != static_cast<size_t>(take))
+      return false;
+  }
+  const int64_t total = m_r_size + static_cast<int64_t>(middleLength) + static_cast<int64_t>(front.size());
+  const int64_t kept = std::min<int64_t>(static_cast<int64_t>(keep), total);
+  if (head.size() < static_cast<size_t>(kept))
+    head.insert(head.end(), front.begin(), front.begin() + (kept - static_cast<int64_t>(head.size())));
+  head.resize(static_cast<size_t>(kept));
+  if (mode == kWrite) {
+    // The spilled bytes end where the written part begins; lay them out from the back.
+    int64_t end = finalSize - s.spilled;
+    const int64_t frontFrom = std::max<int64_t>(0, kept - m_r_size - middleLength);
+    if (frontFrom < static_cast<int64_t>(front.size())) {
+      const size_t len = front.size() - static_cast<size_t>(frontFrom);
+      end -= static_cast<int64_t>(len);
+      if (!WriteAt(fd, front.data() + frontFrom, len, end)) return false;
+    }
+    const int64_t middleSkip = std::clamp<int64_t>(kept - m_r_size, 0, middleLength);
+    if (middleSkip < middleLength) {
+      const int64_t len = middleLength - middleSkip;
+      end -= len;
+      if (!CopyRange(m_doc.m_fd, middleFrom + middleSkip, fd, end, len)) return false;
+    }
+    if (kept < m_r_size) {
+      const int64_t len = m_r_size - kept;
+      end -= len;
+      if (!WriteAt(fd, m_r.data() + kept, static_cast<size_t>(len), end)) return false;
+    }
+  }
+  s.spilled += total - kept;
+  s.head = std::move(head);
+  return true;
+}
+
+int ReplaceAllPass::UpPass(Mode mode, int match, int fd, int64_t finalSize, int& replacements,
+                           int& caret, int64_t& size) {
+  CDraventDoc& d = m_doc;
+  const int n = m_n;
+  UpState s{d.m_size, {}, 0, d.m_size};
+  std::vector<uint8_t> window, deleted(static_cast<size_t>(n));
+  std::unique_ptr<ProgressScope> progress;
+  if (mode != kCount) {
+    progress = std::make_unique<ProgressScope>(true, LoadDraventString(62241), d.m_size,
+                                               ProgressScope::kWhenSlow);
+  }
+  int count = 0;
+  while (match >= 0) {
+    // The match's bytes: the old file's up to the prefix end, then the head's.
+    const int fromPrefix = std::min(n, s.prefix - match);
+    size_t got = 0;
+    if (!ReadAt(d.m_fd, deleted.data(), static_cast<size_t>(fromPrefix), match, got) ||
+        got != static_cast<size_t>(fromPrefix))
+      return kReadError;
+    const int consumed = n - fromPrefix;
+    std::copy(s.head.begin(), s.head.begin() + consumed, deleted.begin() + fromPrefix);
+    if (mode != kCount) Record(match, deleted.data(), s.size);
+    if (mode == kInPlace && !WriteAt(d.m_fd, m_r.data(), m_r.size(), match)) return kReadError;
+    const std::vector<uint8_t> rest(s.head.begin() + consumed, s.head.end());
+    const int middleFrom = match + fromPrefix;
+    if (!Spill(mode, fd, finalSize, s, rest, middleFrom, s.prefix - middleFrom)) return kReadError;
+    s.prefix = match;
+    s.size += m_r_size - n;
+    replacements = ++count;
+    caret = match;
+    if (progress) progress->Step(d.m_size - match);
+    // The next search starts one below the replacement, in the file as it is now.
+    const int start = match - 1;
+    match = -1;
+    if (start < 0 || n > s.size) break;
+    const int64_t upper = std::min<int64_t>(start, s.size - n);
+    // Positions whose pattern reaches into the head.
+    const int low = std::max(0, s.prefix - n + 1);
+    if (upper >= low) {
+      window.resize(static_cast<size_t>(s.prefix - low));
+      if (!ReadAt(d.m_fd, window.data(), window.size(), low, got) || got != window.size())
+        return kReadError;
+      window.insert(window.end(), s.head.begin(), s.head.end());
+      for (int64_t p = upper; p >= low && match < 0; --p) {
+        const uint8_t* at = window.data() + (p - low);
+        bool same = true;
+        for (int j = 0; j < n && same; ++j) same = !m_mask[j] || at[j] == m_values[j];
+        if (same) match = static_cast<int>(p);
+      }
+    }
+    if (match < 0 && s.prefix - n >= 0) {
+      match = m_scanner.Backward(static_cast<int>(std::min<int64_t>(upper, s.prefix - n)), s.prefix);
+      if (match == -2) return kReadError;
+    }
+  }
+  if (mode == kWrite) {
+    // What is left: the untouched prefix, then the head.
+    if (!CopyRange(d.m_fd, 0, fd, 0, s.prefix) ||
+        !WriteAt(fd, s.head.data(), s.head.size(), s.prefix) ||
+        s.prefix + static_cast<int64_t>(s.head.size()) + s.spilled != finalSize)
+      return kReadError;
+  }
+  size = s.size;
+  return kNotFound;
+}
+
+int ReplaceAllPass::Up(int match, int& replacements, int& caret) {
+  CDraventDoc& d = m_doc;
+  std::copy(std::begin(d.m_bookmarks), std::end(d.m_bookmarks), std::begin(m_marks));
+  int64_t size = d.m_size;
+  int count = 0;
+  if (m_r_size == m_n) {
+    const int result = UpPass(kInPlace, match, -1, size, count, caret, size);
+    replacements += count;
+    if (!Finish(result == kNotFound, -1, size, count)) return kReadError;
+    return kNotFound;
+  }
+  // The final size is known once the matches are counted; the second pass
+  // writes each part straight to its place in the new file.
+  int countCaret = 0;
+  int64_t finalSize = 0;
+  if (UpPass(kCount, match, -1, 0, count, countCaret, finalSize) != kNotFound) return kReadError;
+  if (finalSize > INT_MAX) return kReadError;
+  std::string name;
+  int error = 0;
+  const int newFd = CDraventDoc::MakeWorkingFile(name, error);
+  if (newFd < 0) return kReadError;
+  int64_t written = 0;
+  const int result = UpPass(kWrite, match, newFd, finalSize, count, caret, written);
+  if (result == kNotFound) replacements += count;
+  if (!Finish(result == kNotFound, newFd, finalSize, result == kNotFound ? count : 0)) return kReadError;
+  return kNotFound;
+}
+
+int PatternSearch::ReplaceRemaining(int& replacements) {
+  if (!m_doc.HasSelection()) return kNotFound;
+  const std::string text = m_replaceText.substr(0, kMaxFieldText);
+  std::vector<uint8_t> replacement, replacementMask;
+  if (!text.empty()) {
+    if (ParseDefinition(text, replacement, replacementMask) < 0) return kDefinitionRefused;
+    if (std::find(replacementMask.begin(), replacementMask.end(), 0) != replacementMask.end())
+      return kUndefinedReplacement;
+  }
+  AddReplaceHistory(text);
+  std::vector<uint8_t> values, mask;
+  int first = 0;
+  const int n = ParseFindText(values, mask, first);
+  if (n <= 0 || n != m_doc.SelectionLength()) return kNotFound;
+  const int match = m_doc.SelectionStart();
+  m_doc.ClearSelection();
+  ReplaceAllPass pass(m_doc, values, mask, first, n, replacement);
+  int caret = match;
+  const int result = m_up ? pass.Up(match, replacements, caret) : pass.Down(match, replacements, caret);
+  if (result != kNotFound) return result;
+  // As after the last replacement and the search that found nothing more.
+  m_caretOffset = caret;
+  m_searchPosition = m_up ? caret - 1 : caret;
+  return kNotFound;
 }
 
 }  // namespace dravent

@@ -33,6 +33,38 @@ std::string FormatDefinition(CDraventDoc& doc, int offset, int count);
 int SearchPattern(CDraventDoc& doc, int start, const uint8_t* values, const uint8_t* mask, int n,
                   int direction);
 
+class ProgressScope;
+
+// Scans the working file for a pattern in large blocks: memmem where every
+// byte is defined, else memchr (memrchr going up) on the first defined byte,
+// checking the whole pattern only there. Results: the offset, -1 none, -2 read error.
+class PatternScanner {
+ public:
+  PatternScanner(CDraventDoc& doc, const uint8_t* values, const uint8_t* mask, int n);
+  // The lowest match at or after from that lies wholly below limit.
+  int Forward(int from, int limit);
+  // The highest match at or below upper that lies wholly below limit.
+  int Backward(int upper, int limit);
+  // Steps progress with the distance covered from the given offset.
+  void SetProgress(ProgressScope* progress, int64_t from) {
+    m_progress = progress;
+    m_progressFrom = from;
+  }
+
+ private:
+  bool Read(int base, int length);
+
+  CDraventDoc& m_doc;
+  const uint8_t* m_values;
+  const uint8_t* m_mask;
+  int m_n;
+  int m_first = 0;  // index of the first defined byte
+  bool m_allDefined = false;
+  std::vector<uint8_t> m_buffer;
+  ProgressScope* m_progress = nullptr;
+  int64_t m_progressFrom = 0;
+};
+
 class PatternSearch {
  public:
   explicit PatternSearch(CDraventDoc& doc) : m_doc(doc) {}
@@ -49,6 +81,9 @@ class PatternSearch {
   int ReplaceAll(int* replacements = nullptr);
 
   void AddFindHistory(const std::string& text);
+  // Parses the Find text, the Optimize box dropping undefined bytes at both
+  // ends: the byte count from values + first, or -1 after a refusal.
+  int ParseFindText(std::vector<uint8_t>& values, std::vector<uint8_t>& mask, int& first);
   void AddReplaceHistory(const std::string& text);
 
   // What the dialog's fields hold. Typing sets the matching "edited" flag.
@@ -64,6 +99,8 @@ class PatternSearch {
   int m_caretOffset = -1;  // where the caret was last put; -1 = not moved
 
  private:
+  int ReplaceRemaining(int& replacements);
+
   CDraventDoc& m_doc;
 };
 

@@ -61,13 +61,17 @@ AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Fail(const std::string& what, int err) {
   failed_ = true;
-  if (error_.empty()) error_ = what + (err != 0 ? std::string(": ") + std::strerror(err) : "");
+  if (error_.empty()) {
+    error_ = what + (err != 0 ? std::string(": ") + std::strerror(err) : "");
+    error_number_ = err;
+  }
   return false;
 }
 
 bool AtomicFile::Open(const std::string& path) {
   Abandon();
   error_.clear();
+  error_number_ = 0;
   failed_ = false;
   direct_ = false;
   int err = 0;
@@ -91,10 +95,17 @@ bool AtomicFile::Open(const std::string& path) {
     temp_ = target_;
     return true;
   }
-  if (exists && ::access(target_.c_str(), W_OK) != 0)
-    return Fail(path + " is write-protected", errno == EACCES ? 0 : errno);
-  if (exists && ::geteuid() == 0 && (st.st_mode & 0222) == 0)
-    return Fail(path + " is write-protected", 0);
+  if (exists && ::access(target_.c_str(), W_OK) != 0) {
+    const int e = errno;
+    Fail(path + " is write-protected", e == EACCES ? 0 : e);
+    error_number_ = e;
+    return false;
+  }
+  if (exists && ::geteuid() == 0 && (st.st_mode & 0222) == 0) {
+    Fail(path + " is write-protected", 0);
+    error_number_ = EACCES;
+    return false;
+  }
 
   RemoveStaleTemporaries(target_);
   const std::string folder = FolderOf(target_);

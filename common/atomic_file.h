@@ -35,6 +35,11 @@ class AtomicFile {
   void Abandon();
 
   const std::string& Error() const { return error_; }
+  // The system's error number behind Error() (EACCES for a write-protected file, 0 where none).
+  int ErrorNumber() const { return error_number_; }
+  // The temporary's descriptor, for writers that copy with the kernel's help; -1 before Open.
+  // Write through it or through Stream(), not both.
+  int Descriptor() const { return stream_ != nullptr ? ::fileno(stream_) : -1; }
   // Where the bytes go until Commit (the target itself for a device).
   const std::string& TemporaryPath() const { return temp_; }
   // The file that Commit replaces (a link's target).
@@ -47,6 +52,7 @@ class AtomicFile {
   std::string target_;
   std::string temp_;
   std::string error_;
+  int error_number_ = 0;
   bool direct_ = false;  // a device or FIFO: no temporary, no rename
   bool failed_ = false;
 };

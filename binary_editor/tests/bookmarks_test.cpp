@@ -95,6 +95,9 @@ TEST_F(DraventBookmarks, FileRoundTripThroughSaveAndOpen) {
 
   CDraventDoc again;
   ASSERT_TRUE(again.OnOpenDocument(Path("rom.bin")));
+  // An offset past the end of the file names none of its bytes: that entry stays free.
+  EXPECT_FALSE(again.m_bookmarks[5].Used());
+  doc.m_bookmarks[5] = BookmarkEntry{};
   for (int i = 0; i < kBookmarkCount; ++i) {
     EXPECT_STREQ(again.m_bookmarks[i].name, doc.m_bookmarks[i].name) << i;
     EXPECT_EQ(again.m_bookmarks[i].offset, doc.m_bookmarks[i].offset) << i;
@@ -111,7 +114,7 @@ std::vector<uint8_t> GoodImage() {
   std::vector<uint8_t> image(1801, 0);
   std::memcpy(image.data(), "BOOKMARK", 9);
   std::memcpy(image.data() + 9, "one", 3);
-  image[9 + 16] = 42;
+  image[9 + 16] = 2;
   image[9 + 20] = 1;
   return image;
 }
@@ -158,7 +161,7 @@ TEST_F(DraventBookmarks, HostileFilesNeverCorruptTheTable) {
     doc.ReadBookmarkFile(Path("doc.bin"));
     if (c.taken) {
       EXPECT_STREQ(doc.m_bookmarks[0].name, "one") << c.what;
-      EXPECT_EQ(doc.m_bookmarks[0].offset, 42) << c.what;
+      EXPECT_EQ(doc.m_bookmarks[0].offset, 2) << c.what;
     } else {
       EXPECT_STREQ(doc.m_bookmarks[0].name, "mine") << c.what;
     }
@@ -169,7 +172,8 @@ TEST_F(DraventBookmarks, GarbledRecordsAreCutToSafeEntries) {
   auto image = GoodImage();
   for (int k = 1; k < 64; ++k) {
     uint8_t* record = image.data() + 9 + 28 * k;
-    std::memset(record, 'A' + k % 26, 28);  // no NUL anywhere
+    std::memset(record, 'A' + k % 26, 28);  // no NUL in the name
+    std::memset(record + 16, 0, 4);          // offset 0
   }
   uint8_t* negative = image.data() + 9 + 28 * 2;
   negative[19] = 0x80;  // offset below zero
@@ -180,7 +184,35 @@ TEST_F(DraventBookmarks, GarbledRecordsAreCutToSafeEntries) {
   EXPECT_EQ(std::strlen(doc.m_bookmarks[1].name), 15u);
   EXPECT_FALSE(doc.m_bookmarks[2].Used());
   EXPECT_TRUE(doc.m_bookmarks[3].Used());
-  EXPECT_GE(doc.m_bookmarks[3].offset, 0);  // taken as stored, past the end too
+  EXPECT_EQ(doc.m_bookmarks[3].offset, 0);
+}
+
+TEST_F(DraventBookmarks, OffsetsOutsideTheFileAreDroppedAndMovesNeverOverflow) {
+  auto image = GoodImage();
+  const uint32_t offsets[] = {0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 4, 3};
+  for (int k = 0; k < 5; ++k) {
+    uint8_t* record = image.data() + 9 + 28 * k;
+    std::snprintf(reinterpret_cast<char*>(record), 16, "m%d", k);
+    for (int i = 0; i < 4; ++i) record[16 + i] = static_cast<uint8_t>(offsets[k] >> (8 * i));
+    record[20] = 1;  // moveable
+  }
+  WriteFile(Path("docbin.bmf"), image);
+  AppState().settings.bookmarkFile = 1;
+  CDraventDoc doc;
+  OpenWith(doc, {1, 2, 3});
+  for (int k = 0; k < 4; ++k) EXPECT_FALSE(doc.m_bookmarks[k].Used()) << k;
+  ASSERT_TRUE(doc.m_bookmarks[4].Used());  // at the end: still a place in the file
+  // A bookmark typed in at the largest offset moves with an insertion before it.
+  SetBookmark(doc, 0, "far", 0x7FFFFFFF, 1);
+  uint8_t byte = 9;
+  int one = 1;
+  ASSERT_EQ(doc.WriteBytes(0, &byte, one, 1, 1, -1), 0);
+  EXPECT_EQ(doc.m_bookmarks[0].offset, 0x80000000LL);
+  EXPECT_EQ(doc.m_bookmarks[4].offset, 4);
+  ASSERT_TRUE(doc.OnSaveDocument(Path("doc.bin")));
+  const std::vector<uint8_t> file = ReadFile(Path("docbin.bmf"));
+  ASSERT_EQ(file.size(), 1801u);
+  EXPECT_EQ(file[9 + 16 + 3], 0x7F);  // written as the largest offset the file can hold
 }
 
 TEST_F(DraventBookmarks, UnwritableBookmarkFolderReportsPathError) {

@@ -155,11 +155,12 @@ TEST_F(DraventDocOps, OpenCopiesFilesOfEverySize) {
 }
 
 TEST_F(DraventDocOps, OpenRefusesMissingFilesAndFolders) {
-  for (const std::string& path : {Path("missing.bin"), dir_}) {
+  const std::pair<std::string, int> cases[] = {{Path("missing.bin"), 61452}, {dir_, 62242}};
+  for (const auto& [path, message] : cases) {
     messages_.clear();
     CDraventDoc doc;
     EXPECT_FALSE(doc.OnOpenDocument(path));
-    EXPECT_EQ(messages_, std::vector<int>{61452}) << path;
+    EXPECT_EQ(messages_, std::vector<int>{message}) << path;
   }
   EXPECT_EQ(FilesInFolder(), 0);
 }

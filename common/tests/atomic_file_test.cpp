@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "common/testing/fault_injection.h"
@@ -69,6 +70,10 @@ TEST(AtomicFile, RefusesWhatItMustNotReplace) {
   EXPECT_FALSE(WriteFileAtomically(locked, "new", &error));
   EXPECT_NE(error.find("write-protected"), std::string::npos) << error;
   EXPECT_EQ(ReadWholeFile(locked), "keep");
+  AtomicFile refused;
+  EXPECT_FALSE(refused.Open(locked));
+  EXPECT_EQ(refused.ErrorNumber(), EACCES);
+  EXPECT_EQ(refused.Descriptor(), -1);
 
   fs::create_directory(dir / "folder");
   EXPECT_FALSE(WriteFileAtomically(dir / "folder", "new", &error));
@@ -98,7 +103,9 @@ TEST(AtomicFile, FullDiskAndNoFreeInodesKeepTheOldFile) {
   if (!starved.ok()) GTEST_SKIP();
   const std::string only = starved / "only.bin";
   WriteWholeFile(only, "old");
-  EXPECT_FALSE(WriteFileAtomically(only, "new", &error));
+  AtomicFile starvedFile;
+  EXPECT_FALSE(starvedFile.Open(only) && starvedFile.Write("new") && starvedFile.Commit());
+  EXPECT_EQ(starvedFile.ErrorNumber(), ENOSPC) << starvedFile.Error();
   EXPECT_EQ(ReadWholeFile(only), "old");
 }
 
