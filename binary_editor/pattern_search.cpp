@@ -352,20 +352,19 @@ class ReplaceAllPass {
   int Up(int match, int& replacements, int& caret);
 
  private:
-  enum Mode { kCount, kWrite, kInPlace };
   struct UpState {
-    int prefix;                  // the current file is the old one's first prefix bytes,
-    std::vector<uint8_t> head;   // then these bytes (at least the pattern's length - 1 of them),
-    int64_t spilled;             // then this many bytes already written to their place
+    int prefix;                 // the current file is the old one's first prefix bytes,
+    std::vector<uint8_t> head;  // then these,
+    int64_t spilled;            // then this many in the scratch file
     int64_t size;
+    int scratch;                // -1: replacing in place
   };
 
   void Record(int offset, const uint8_t* deleted, int64_t sizeBefore);
   bool Finish(bool ok, int newFd, int64_t newSize, int replacements);
-  int UpPass(Mode mode, int match, int fd, int64_t finalSize, int& replacements, int& caret,
-             int64_t& size);
-  bool Spill(Mode mode, int fd, int64_t finalSize, UpState& s, const std::vector<uint8_t>& front,
-             int middleFrom, int middleLength);
+  int UpPass(UpState& s, int match, int& replacements, int& caret);
+  bool Refill(UpState& s, size_t need);
+  bool Spill(UpState& s, const std::vector<uint8_t>& rest, int middleFrom, int middleLength);
 
   CDraventDoc& m_doc;
   const uint8_t* m_values;
@@ -471,99 +470,121 @@ int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
   return kNotFound;
 }
 
-// Writes the bytes of the current file that follow the kept head: front (the
-// replacement and the old head's remainder around an old range) less what
-// stays in the head, placed before what was written already. Counting only
-// keeps the head.
-bool ReplaceAllPass::Spill(Mode mode, int fd, int64_t finalSize, UpState& s,
-                           const std::vector<uint8_t>& front, int middleFrom, int middleLength) {
-  // The new front of the suffix is m_r, then the old range [middleFrom, +middleLength),
-  // then front (what is left of the old head).
+// Going up with a replacement of another length, the current file is the old
+// file's first `prefix` bytes, then `head` (in memory), then `spilled` bytes
+// kept in a scratch file so that they end at kScratchEnd. The head holds the
+// few bytes a match reaching past the prefix can take in; it is refilled from
+// the scratch file when a match has taken them.
+namespace {
+constexpr off_t kScratchEnd = off_t{1} << 31;
+}
+
+bool ReplaceAllPass::Refill(UpState& s, size_t need) {
+  if (s.head.size() >= need || s.spilled == 0) return true;
+  const size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(need - s.head.size()), s.spilled));
+  const size_t at = s.head.size();
+  s.head.resize(at + take);
+  size_t got = 0;
+  if (!ReadAt(s.scratch, s.head.data() + at, take, kScratchEnd - s.spilled, got) || got != take) return false;
+  s.spilled -= static_cast<int64_t>(take);
+  return true;
+}
+
+// After a replacement at the prefix end, the suffix begins with the
+// replacement, then the old range [middleFrom, +middleLength), then rest (the
+// old head's remainder): all but the head's share goes to the scratch file.
+bool ReplaceAllPass::Spill(UpState& s, const std::vector<uint8_t>& rest, int middleFrom, int middleLength) {
   const size_t keep = static_cast<size_t>(std::max(m_n - 1, 0));
   std::vector<uint8_t> head(m_r);
   if (head.size() < keep && middleLength > 0) {
-    const int take = static_cast<int>(std::min<size_t>(keep - head.size(), static_cast<size_t>(middleLength)));
+    const size_t take = std::min(keep - head.size(), static_cast<size_t>(middleLength));
     const size_t at = head.size();
-    head.resize(at + static_cast<size_t>(take));
+    head.resize(at + take);
     size_t got = 0;
-    if (!ReadAt(m_doc.m_fd, head.data() + at, static_cast<size_t>(take), middleFrom, got) ||
-        got != static_cast<size_t>(take))
-      return false;
+    if (!ReadAt(m_doc.m_fd, head.data() + at, take, middleFrom, got) || got != take) return false;
   }
-  const int64_t total = m_r_size + static_cast<int64_t>(middleLength) + static_cast<int64_t>(front.size());
+  const int64_t total = m_r_size + static_cast<int64_t>(middleLength) + static_cast<int64_t>(rest.size());
   const int64_t kept = std::min<int64_t>(static_cast<int64_t>(keep), total);
   if (head.size() < static_cast<size_t>(kept))
-    head.insert(head.end(), front.begin(), front.begin() + (kept - static_cast<int64_t>(head.size())));
+    head.insert(head.end(), rest.begin(), rest.begin() + (kept - static_cast<int64_t>(head.size())));
   head.resize(static_cast<size_t>(kept));
-  if (mode == kWrite) {
-    // The spilled bytes end where the written part begins; lay them out from the back.
-    int64_t end = finalSize - s.spilled;
-    const int64_t frontFrom = std::max<int64_t>(0, kept - m_r_size - middleLength);
-    if (frontFrom < static_cast<int64_t>(front.size())) {
-      const size_t len = front.size() - static_cast<size_t>(frontFrom);
-      end -= static_cast<int64_t>(len);
-      if (!WriteAt(fd, front.data() + frontFrom, len, end)) return false;
-    }
-    const int64_t middleSkip = std::clamp<int64_t>(kept - m_r_size, 0, middleLength);
-    if (middleSkip < middleLength) {
-      const int64_t len = middleLength - middleSkip;
-      end -= len;
-      if (!CopyRange(m_doc.m_fd, middleFrom + middleSkip, fd, end, len)) return false;
-    }
-    if (kept < m_r_size) {
-      const int64_t len = m_r_size - kept;
-      end -= len;
-      if (!WriteAt(fd, m_r.data() + kept, static_cast<size_t>(len), end)) return false;
-    }
+  // Laid out from the back, in front of what the scratch file holds already.
+  int64_t end = kScratchEnd - s.spilled;
+  const int64_t restFrom = std::max<int64_t>(0, kept - m_r_size - middleLength);
+  if (restFrom < static_cast<int64_t>(rest.size())) {
+    const size_t len = rest.size() - static_cast<size_t>(restFrom);
+    end -= static_cast<int64_t>(len);
+    if (!WriteAt(s.scratch, rest.data() + restFrom, len, end)) return false;
+  }
+  const int64_t middleSkip = std::clamp<int64_t>(kept - m_r_size, 0, middleLength);
+  if (middleSkip < middleLength) {
+    const int64_t len = middleLength - middleSkip;
+    end -= len;
+    if (!CopyRange(m_doc.m_fd, middleFrom + middleSkip, s.scratch, end, len)) return false;
+  }
+  if (kept < m_r_size) {
+    const int64_t len = m_r_size - kept;
+    end -= len;
+    if (!WriteAt(s.scratch, m_r.data() + kept, static_cast<size_t>(len), end)) return false;
   }
   s.spilled += total - kept;
   s.head = std::move(head);
   return true;
 }
 
-int ReplaceAllPass::UpPass(Mode mode, int match, int fd, int64_t finalSize, int& replacements,
-                           int& caret, int64_t& size) {
+int ReplaceAllPass::UpPass(UpState& s, int match, int& replacements, int& caret) {
   CDraventDoc& d = m_doc;
   const int n = m_n;
-  UpState s{d.m_size, {}, 0, d.m_size};
+  const bool inPlace = s.scratch < 0;  // the replacement is as long as the match
+  ProgressScope progress(true, LoadDraventString(62241), d.m_size, ProgressScope::kWhenSlow);
   std::vector<uint8_t> window, deleted(static_cast<size_t>(n));
-  std::unique_ptr<ProgressScope> progress;
-  if (mode != kCount) {
-    progress = std::make_unique<ProgressScope>(true, LoadDraventString(62241), d.m_size,
-                                               ProgressScope::kWhenSlow);
-  }
-  int count = 0;
+  size_t got = 0;
   while (match >= 0) {
-    // The match's bytes: the old file's up to the prefix end, then the head's.
-    const int fromPrefix = std::min(n, s.prefix - match);
-    size_t got = 0;
-    if (!ReadAt(d.m_fd, deleted.data(), static_cast<size_t>(fromPrefix), match, got) ||
-        got != static_cast<size_t>(fromPrefix))
-      return kReadError;
-    const int consumed = n - fromPrefix;
-    std::copy(s.head.begin(), s.head.begin() + consumed, deleted.begin() + fromPrefix);
-    if (mode != kCount) Record(match, deleted.data(), s.size);
-    if (mode == kInPlace && !WriteAt(d.m_fd, m_r.data(), m_r.size(), match)) return kReadError;
-    const std::vector<uint8_t> rest(s.head.begin() + consumed, s.head.end());
-    const int middleFrom = match + fromPrefix;
-    if (!Spill(mode, fd, finalSize, s, rest, middleFrom, s.prefix - middleFrom)) return kReadError;
+    if (inPlace) {
+      // The working file is the current file throughout.
+      if (!ReadAt(d.m_fd, deleted.data(), deleted.size(), match, got) || got != deleted.size())
+        return kReadError;
+      Record(match, deleted.data(), s.size);
+      if (!WriteAt(d.m_fd, m_r.data(), m_r.size(), match)) return kReadError;
+    } else {
+      // The match's bytes: the old file's up to the prefix end, then the head's.
+      const int fromPrefix = std::min(n, s.prefix - match);
+      const size_t consumed = static_cast<size_t>(n - fromPrefix);
+      if (!ReadAt(d.m_fd, deleted.data(), static_cast<size_t>(fromPrefix), match, got) ||
+          got != static_cast<size_t>(fromPrefix) || !Refill(s, consumed) || s.head.size() < consumed)
+        return kReadError;
+      std::copy(s.head.begin(), s.head.begin() + static_cast<std::ptrdiff_t>(consumed),
+                deleted.begin() + fromPrefix);
+      Record(match, deleted.data(), s.size);
+      const std::vector<uint8_t> rest(s.head.begin() + static_cast<std::ptrdiff_t>(consumed), s.head.end());
+      const int middleFrom = match + fromPrefix;
+      if (!Spill(s, rest, middleFrom, s.prefix - middleFrom)) return kReadError;
+    }
     s.prefix = match;
     s.size += m_r_size - n;
-    replacements = ++count;
+    ++replacements;
     caret = match;
-    if (progress) progress->Step(d.m_size - match);
+    progress.Step(d.m_size - match);
     // The next search starts one below the replacement, in the file as it is now.
     const int start = match - 1;
     match = -1;
     if (start < 0 || n > s.size) break;
     const int64_t upper = std::min<int64_t>(start, s.size - n);
-    // Positions whose pattern reaches into the head.
+    // First the positions whose pattern reaches past the prefix.
     const int low = std::max(0, s.prefix - n + 1);
     if (upper >= low) {
-      window.resize(static_cast<size_t>(s.prefix - low));
-      if (!ReadAt(d.m_fd, window.data(), window.size(), low, got) || got != window.size())
-        return kReadError;
-      window.insert(window.end(), s.head.begin(), s.head.end());
+      const size_t reach = static_cast<size_t>(upper + n - low);
+      if (inPlace) {
+        window.resize(reach);
+        if (!ReadAt(d.m_fd, window.data(), reach, low, got) || got != reach) return kReadError;
+      } else {
+        window.resize(static_cast<size_t>(s.prefix - low));
+        if (!ReadAt(d.m_fd, window.data(), window.size(), low, got) || got != window.size() ||
+            !Refill(s, reach - window.size()))
+          return kReadError;
+        window.insert(window.end(), s.head.begin(), s.head.end());
+        if (window.size() < reach) return kReadError;
+      }
       for (int64_t p = upper; p >= low && match < 0; --p) {
         const uint8_t* at = window.data() + (p - low);
         bool same = true;
@@ -576,42 +597,33 @@ int ReplaceAllPass::UpPass(Mode mode, int match, int fd, int64_t finalSize, int&
       if (match == -2) return kReadError;
     }
   }
-  if (mode == kWrite) {
-    // What is left: the untouched prefix, then the head.
-    if (!CopyRange(d.m_fd, 0, fd, 0, s.prefix) ||
-        !WriteAt(fd, s.head.data(), s.head.size(), s.prefix) ||
-        s.prefix + static_cast<int64_t>(s.head.size()) + s.spilled != finalSize)
-      return kReadError;
-  }
-  size = s.size;
   return kNotFound;
 }
 
 int ReplaceAllPass::Up(int match, int& replacements, int& caret) {
   CDraventDoc& d = m_doc;
   std::copy(std::begin(d.m_bookmarks), std::end(d.m_bookmarks), std::begin(m_marks));
-  int64_t size = d.m_size;
+  UpState s{d.m_size, {}, 0, d.m_size, -1};
   int count = 0;
   if (m_r_size == m_n) {
-    const int result = UpPass(kInPlace, match, -1, size, count, caret, size);
+    const bool ok = UpPass(s, match, count, caret) == kNotFound;
     replacements += count;
-    if (!Finish(result == kNotFound, -1, size, count)) return kReadError;
-    return kNotFound;
+    return Finish(ok, -1, s.size, count) ? kNotFound : kReadError;
   }
-  // The final size is known once the matches are counted; the second pass
-  // writes each part straight to its place in the new file.
-  int countCaret = 0;
-  int64_t finalSize = 0;
-  if (UpPass(kCount, match, -1, 0, count, countCaret, finalSize) != kNotFound) return kReadError;
-  if (finalSize > INT_MAX) return kReadError;
   std::string name;
   int error = 0;
-  const int newFd = CDraventDoc::MakeWorkingFile(name, error);
-  if (newFd < 0) return kReadError;
-  int64_t written = 0;
-  const int result = UpPass(kWrite, match, newFd, finalSize, count, caret, written);
-  if (result == kNotFound) replacements += count;
-  if (!Finish(result == kNotFound, newFd, finalSize, result == kNotFound ? count : 0)) return kReadError;
+  s.scratch = CDraventDoc::MakeWorkingFile(name, error);
+  if (s.scratch < 0) return kReadError;
+  bool ok = UpPass(s, match, count, caret) == kNotFound && s.size <= INT_MAX;
+  // The new working file: the untouched prefix, the head, then the scratch file's bytes.
+  const int newFd = ok ? CDraventDoc::MakeWorkingFile(name, error) : -1;
+  ok = ok && newFd >= 0 && CopyRange(d.m_fd, 0, newFd, 0, s.prefix) &&
+       WriteAt(newFd, s.head.data(), s.head.size(), s.prefix) &&
+       CopyRange(s.scratch, kScratchEnd - s.spilled, newFd,
+                 s.prefix + static_cast<int64_t>(s.head.size()), s.spilled);
+  close(s.scratch);
+  if (ok) replacements += count;
+  if (!Finish(ok, newFd, s.size, ok ? count : 0)) return kReadError;
   return kNotFound;
 }
 
