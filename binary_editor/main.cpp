@@ -3,19 +3,28 @@
 // the command line (or a new document) and writes the settings at exit.
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "binary_editor/doc_progress.h"
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/ui/dialog_hooks.h"
+#include "binary_editor/ui/file_names.h"
 #include "binary_editor/ui/main_frame.h"
+#include "binary_editor/ui/progress.h"
 #include "binary_editor/ui/settings_store.h"
 #include "binary_editor/ui/view_model.h"
 
 namespace {
+
+// The command line as the shell passed it: file names are bytes, whatever
+// the locale makes of them.
+std::vector<std::string> g_arguments;
 
 int ShowDraventMessage(const dravent::DraventMessage& message) {
   long style = wxCENTRE;
@@ -28,8 +37,8 @@ int ShowDraventMessage(const dravent::DraventMessage& message) {
     default: break;
   }
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  const int answer = wxMessageBox(wxString::FromUTF8(message.text),
-                                  wxString::FromUTF8(message.caption), style, parent);
+  const int answer = wxMessageBox(dravent::ui::DisplayString(message.text),
+                                  dravent::ui::DisplayString(message.caption), style, parent);
   if (answer == wxYES) return dravent::kIdYes;
   if (answer == wxNO) return dravent::kIdNo;
   return dravent::kIdOk;
@@ -48,6 +57,7 @@ class DraventApp : public wxApp {
     state.insertMode = 1;
 
     auto* frame = new dravent::ui::MainFrame();
+    dravent::ui::InstallProgressDisplay(frame);
     if (wxConfigBase* config = wxConfigBase::Get(false)) {
       config->SetPath("/Recent File List");
       frame->history_.Load(*config);
@@ -56,17 +66,18 @@ class DraventApp : public wxApp {
     frame->Show();
     SetTopWindow(frame);
     bool opened = false;
-    for (int i = 1; i < argc; ++i) {
-      if (argv[i].StartsWith("-")) continue;
-      opened = frame->OpenDocument(argv[i]) || opened;
+    for (const std::string& argument : g_arguments) {
+      if (argument.empty() || argument[0] == '-') continue;
+      opened = frame->OpenDocument(dravent::ui::FileNameString(argument)) || opened;
     }
     if (!opened) frame->NewDocument();
     dravent::ui::ShowSplashWindow(frame);
-    if (argc <= 1) dravent::ui::ShowTipOfTheDayDialog(frame, true);
+    if (g_arguments.empty()) dravent::ui::ShowTipOfTheDayDialog(frame, true);
     return true;
   }
 
   int OnExit() override {
+    dravent::SetProgressDisplay(nullptr);
     dravent::view::InternalClipboard().clear();
     dravent::ui::SaveSettings();
     return wxApp::OnExit();
@@ -75,4 +86,15 @@ class DraventApp : public wxApp {
 
 }  // namespace
 
-wxIMPLEMENT_APP(DraventApp);
+wxIMPLEMENT_APP_NO_MAIN(DraventApp);
+
+int main(int argc, char** argv) {
+  g_arguments.assign(argv + 1, argv + argc);
+  // The toolkit sees only the options: it would turn names it cannot convert into warnings.
+  std::vector<char*> options{argv[0]};
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-') options.push_back(argv[i]);
+  int count = static_cast<int>(options.size());
+  options.push_back(nullptr);
+  return wxEntry(count, options.data());
+}

@@ -81,6 +81,31 @@ TEST_F(DialogInsert, LimitAndXorTwiceRestores) {
   EXPECT_EQ(Bytes(after.begin(), after.begin() + 5), (Bytes{1, 2, 3, 4, 5}));
 }
 
+TEST_F(DialogInsert, AddressPastTheEndAsksFirst) {
+  struct Case {
+    const char* address;
+    int answer;
+    bool closes;
+    std::vector<int> messages;
+    int size;
+  } cases[] = {
+      {"$40000000", kIdYes, false, {62166}, 100},  // 1 GiB of zeros: refused
+      {"$10064", kIdYes, false, {62166}, 100},     // a gap of 65536
+      {"$10063", kIdNo, false, {62248}, 100},      // asked, declined: nothing written
+      {"$10063", kIdYes, true, {62248}, 0x10063 + 2},
+      {"100", kIdYes, true, {}, 102},              // at the end: no gap, no question
+  };
+  for (const Case& c : cases) {
+    CDraventDoc doc;
+    OpenWith(doc, Bytes(100, 7));
+    messages_.clear();
+    answer_ = c.answer;
+    EXPECT_EQ(CarryOutInsertBytes(doc, c.address, "2", "0xAA", true, 0), c.closes) << c.address;
+    EXPECT_EQ(messages_, c.messages) << c.address;
+    EXPECT_EQ(doc.GetSize(), c.size) << c.address;
+  }
+}
+
 TEST_F(DialogInsert, SymbolTexts) {
   EXPECT_EQ(SymbolCodeText(0), "0x00    (0)");
   EXPECT_EQ(SymbolListItem(0x20), "[0x20]  SPC");

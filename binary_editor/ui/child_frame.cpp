@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include "binary_editor/ui/file_names.h"
 #include "binary_editor/ui/hex_view.h"
 #include "binary_editor/ui/main_frame.h"
 
@@ -53,7 +54,7 @@ ChildFrame::ChildFrame(wxWindow* parent, std::unique_ptr<CDraventDoc> doc)
 
 wxString ChildFrame::Title() const {
   const std::string& path = view_->Document().GetPathName();
-  wxString title = path.empty() ? newName : wxFileName(wxString::FromUTF8(path)).GetFullName();
+  wxString title = path.empty() ? newName : DisplayString(path.substr(path.rfind('/') + 1));
   if (view_->Document().IsModified()) title += " *";
   return title;
 }

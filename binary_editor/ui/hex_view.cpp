@@ -14,6 +14,7 @@
 #include "binary_editor/ui/child_frame.h"
 #include "binary_editor/ui/command_ids.h"
 #include "binary_editor/ui/dialog_hooks.h"
+#include "binary_editor/ui/file_names.h"
 #include "binary_editor/ui/main_frame.h"
 
 namespace dravent::ui {
@@ -477,7 +478,7 @@ void HexView::OnInsertFile() {
   if (dialog.ShowModal() != wxID_OK) return;
   RecalcLayout();
   const int offset = model_.Caret().offset;
-  if (doc_->InsertFile(dialog.GetPath().ToStdString(), offset) != 0)
+  if (doc_->InsertFile(FileNameBytes(dialog.GetPath()), offset) != 0)
     view::ShowViewMessage(view::kMsgInsertFileFailed, 62067, kMbIconStop);
   Redraw();
 }

@@ -23,6 +23,7 @@
 #include "binary_editor/ui/child_frame.h"
 #include "binary_editor/ui/command_ids.h"
 #include "binary_editor/ui/dialog_hooks.h"
+#include "binary_editor/ui/file_names.h"
 #include "binary_editor/ui/hex_view.h"
 
 namespace dravent::ui {
@@ -344,7 +345,7 @@ void MainFrame::NewDocument() {
 
 bool MainFrame::OpenDocument(const wxString& path) {
   auto doc = std::make_unique<CDraventDoc>();
-  if (!doc->OnOpenDocument(path.ToStdString())) return false;
+  if (!doc->OnOpenDocument(FileNameBytes(path))) return false;
   auto* child = new ChildFrame(notebook_, std::move(doc));
   notebook_->AddPage(child, child->Title(), true);
   child->View()->SetFocus();
@@ -355,7 +356,7 @@ bool MainFrame::OpenDocument(const wxString& path) {
 
 bool MainFrame::SaveDocument(ChildFrame* child, bool saveAs) {
   CDraventDoc& doc = child->View()->Document();
-  wxString path = wxString::FromUTF8(doc.GetPathName());
+  wxString path = FileNameString(doc.GetPathName());
   if (saveAs || path.empty()) {
     wxFileDialog dialog(this, "Save As", wxEmptyString, path.empty() ? child->Title() + ".bin" : path,
                         "Dravent Files (*.bin)|*.bin|All Files (*.*)|*",
@@ -363,7 +364,7 @@ bool MainFrame::SaveDocument(ChildFrame* child, bool saveAs) {
     if (dialog.ShowModal() != wxID_OK) return false;  // a cancelled dialog cancels silently
     path = dialog.GetPath();
   }
-  const bool saved = doc.OnSaveDocument(path.ToStdString());
+  const bool saved = doc.OnSaveDocument(FileNameBytes(path));
   child->View()->Redraw();
   RefreshTitles();
   return saved;

@@ -97,6 +97,8 @@ const Entry kTexts[] = {
     {62162, "You changed the size of Undo History buffer.\nThis change will reflect only documents "
             "will be opened in the future"},
     {62164, "The specified file path is too long"},
+    {62248, "The address lies past the end of the file: %1 bytes of zeros will be written before "
+            "the new bytes. The new file size will be %2 bytes.\n\nDo you want to expand the file?"},
     {62166, "This command would expand the file size by %1 bytes.\nThis command will be ignored, "
             "because you can expand the file size by %2 bytes only at a time"},
     {62167, "Internal System Error. Cannot display dialog"},

@@ -65,6 +65,19 @@ bool CarryOutInsertBytes(CDraventDoc& doc, const std::string& addressText,
     return false;
   }
   for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = values[i % static_cast<size_t>(n)];
+  // An address past the end first fills the gap with zeros: as Jump to
+  // Address does, a small gap is asked about and a big one refused.
+  const long long size = doc.GetSize() - (insert ? doc.SelectionLength() : 0);
+  if (count >= 1 && address > size) {
+    const long long gap = address - size, newSize = static_cast<long long>(address) + count;
+    auto both = [](long long v) { return Format("%lli (0x%llX)", v, static_cast<unsigned long long>(v)); };
+    if (gap > kInsertBytesMaxGap) {
+      ShowDialogMessage(62166, 0, kMbIconExclamation, both(newSize - size), both(kInsertBytesMaxGap + 1));
+      return false;
+    }
+    if (ShowDialogMessage(62248, 0, kMbYesNo | kMbIconExclamation, both(gap), both(newSize)) != kIdYes)
+      return false;
+  }
   if (insert && !DeleteSelection(doc)) return true;
   if (count < 1 || address < 0) return true;
   int length = count;

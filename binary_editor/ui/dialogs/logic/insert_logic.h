@@ -13,6 +13,8 @@ class CDraventDoc;
 namespace dravent::dialogs {
 
 constexpr int kInsertBytesMax = 32768;
+// The most zero bytes an address past the end may add before the new ones.
+constexpr int kInsertBytesMaxGap = 65535;
 
 struct InsertBytesFields {
   std::string address;
@@ -25,7 +27,8 @@ InsertBytesFields InsertBytesOpening(const CDraventDoc& doc, int caretOffset);
 std::string InsertBytesOkLabel(bool insert);
 
 // Carries out Insert Bytes: true when the dialog closes, false when it stays
-// open (a refusal has shown its message). operation: 0 COPY .. 5 NAND, used
+// open (a refusal has shown its message, or the user would not have the file
+// grown up to an address past its end). operation: 0 COPY .. 5 NAND, used
 // when not inserting.
 bool CarryOutInsertBytes(CDraventDoc& doc, const std::string& address, const std::string& count,
                          const std::string& value, bool insert, int operation);
