@@ -192,6 +192,8 @@ bool CDraventDoc::OnOpenDocument(const std::string& path) {
   m_fileInfo = info;
   m_documentPath = path;
   close(source);
+  // The copy goes to disk now rather than all at once at the first save.
+  sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   if (AppState().settings.bookmarkFile) ReadBookmarkFile(path);
   return true;
 }
@@ -246,7 +248,14 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
   int err = 0;
   {
     ProgressScope progress(true, FormatMessageText(LoadDraventString(62138), path), size);
-    copied = CopyRange(m_fd, 0, out.Descriptor(), 0, size, [&](int64_t done) { progress.Step(done); });
+    // Each piece starts on its way to disk while the next is copied, so the
+    // closing sync has little left to wait for.
+    int64_t started = 0;
+    copied = CopyRange(m_fd, 0, out.Descriptor(), 0, size, [&](int64_t done) {
+      sync_file_range(out.Descriptor(), started, done - started, SYNC_FILE_RANGE_WRITE);
+      started = done;
+      progress.Step(done);
+    });
     err = copied ? 0 : errno;
     struct stat written {};
     if (copied && (fstat(out.Descriptor(), &written) != 0 || written.st_size != size)) copied = false;
