@@ -120,9 +120,9 @@ void BM_Save(benchmark::State& state) {
   Setup();
   dravent::CDraventDoc doc;
   if (!doc.OnOpenDocument(Source())) state.SkipWithError("open failed");
-  // The document starts writing its working copy to disk when it opens; a
-  // save seconds later finds it written. Wait for that here, else the timed
-  // saves also pay for the working copy's 1 GiB of disk writes.
+  // The system writes the working copy to disk within seconds of the open; a
+  // save some time later finds it written. Wait for that here, else the
+  // timed saves also pay for the working copy's disk writes.
   sync();
   const std::string target = Folder() + "dravent_bench_saved.bin";
   for (auto _ : state)

@@ -192,8 +192,6 @@ bool CDraventDoc::OnOpenDocument(const std::string& path) {
   m_fileInfo = info;
   m_documentPath = path;
   close(source);
-  // The copy goes to disk now rather than all at once at the first save.
-  sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   if (AppState().settings.bookmarkFile) ReadBookmarkFile(path);
   return true;
 }
