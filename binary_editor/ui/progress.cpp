@@ -39,6 +39,9 @@ class StatusBarProgress : public ProgressDisplay {
     wxBeginBusyCursor();
     wxStatusBar* status = frame_->GetStatusBar();
     if (status != nullptr && status->IsShown()) {
+      // The pane's own text would show through beside the progress text.
+      paneText_ = status->GetStatusText(0);
+      status->SetStatusText(wxEmptyString, 0);
       wxRect pane;
       status->GetFieldRect(0, pane);
       const int right = pane.GetRight();
@@ -63,7 +66,10 @@ class StatusBarProgress : public ProgressDisplay {
   }
 
   void HideProgress() override {
-    if (text_ != nullptr) text_->Destroy();
+    if (text_ != nullptr) {
+      text_->Destroy();
+      if (wxStatusBar* status = frame_->GetStatusBar()) status->SetStatusText(paneText_, 0);
+    }
     if (gauge_ != nullptr) gauge_->Destroy();
     text_ = nullptr;
     gauge_ = nullptr;
@@ -83,6 +89,7 @@ class StatusBarProgress : public ProgressDisplay {
   wxFrame* frame_;
   wxStaticText* text_ = nullptr;
   wxGauge* gauge_ = nullptr;
+  wxString paneText_;
   bool busy_ = false;
   std::chrono::steady_clock::time_point last_{};
 };
