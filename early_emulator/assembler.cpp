@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/atomic_file.h"
 #include "cpu/cpu.h"
 #include "platform/dialogs.h"
 #include "shell/state.h"
@@ -224,8 +225,7 @@ void AssembleAsmFile(const std::string& path) {
   }
   Shell.RomSize = size;
   const std::string out = (path.size() >= 4 ? path.substr(0, path.size() - 4) : std::string()) + ".bin";
-  if (std::FILE* f = std::fopen(out.c_str(), "wb")) {
-    std::fwrite(ConsoleMemory, 1, static_cast<size_t>(size), f);
-    std::fclose(f);
-  }
+  std::string error;
+  if (!suite::WriteFileAtomically(out, ConsoleMemory, static_cast<size_t>(size), &error))
+    platform::dialogs().Message("ERROR - Cannot write file!  " + error, "varnoss");
 }

@@ -181,9 +181,19 @@ bool ShippedName(const std::string& dir) {
   return false;
 }
 
-std::string SnapshotPath() { return (std::filesystem::path(platform::AppDir()) / "savestate.sna").string(); }
+std::string SnapshotPath(const std::string& dir) {
+  return (std::filesystem::path(dir) / "savestate.sna").string();
+}
 
 }  // namespace
+
+bool SaveStateAtExit(const std::string& dir) {
+  if (!ShippedName(dir)) return true;
+  std::string error;
+  if (WriteVarnossSnapshot(SnapshotPath(dir), &error)) return true;
+  platform::dialogs().Message("ERROR - Cannot write file!  " + error, "varnoss");
+  return false;
+}
 
 void ResetVarnossState() {
   ResetShellState();
@@ -663,7 +673,8 @@ int VarnossMain(const std::vector<std::string>& args) {
   FillDefaultKeyMap();
   {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(SnapshotPath(), ec)) ReadVarnossSnapshot(SnapshotPath());
+    const std::string path = SnapshotPath(platform::AppDir());
+    if (std::filesystem::is_regular_file(path, ec)) ReadVarnossSnapshot(path);
   }
   for (size_t i = 1; i < args.size(); ++i) HandleArgument(args[i]);
   FillVarnossPalette();
@@ -679,8 +690,7 @@ int VarnossMain(const std::vector<std::string>& args) {
   Varnoss.SecondStart = platform::timing().Milliseconds();
   while (RunVarnossFrame()) {
   }
-  if (ShippedName(platform::AppDir())) WriteVarnossSnapshot(SnapshotPath());
-  return 0;
+  return SaveStateAtExit(platform::AppDir()) ? 0 : 1;
 }
 
 }  // namespace early

@@ -97,6 +97,10 @@ void HotkeyStep();
 // The register line text ("IAR ... R6 n").
 std::string RegisterLineText();
 
+// At exit: savestate.sna into `dir` when it holds the program under its
+// shipped name. False (after a message) when the file could not be written.
+bool SaveStateAtExit(const std::string& dir);
+
 // One pass of the main loop; false once Escape or a quit request ends it.
 bool RunVarnossFrame();
 

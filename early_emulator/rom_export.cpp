@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/atomic_file.h"
 #include "cpu/cpu.h"
 #include "platform/dialogs.h"
 #include "platform/input.h"
@@ -209,10 +210,9 @@ void ExportRomAsm() {
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (tail != ".asm") name += ".asm";
   const std::string text = RomAsmText();
-  if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
+  std::string error;
+  if (!suite::WriteFileAtomically(name, text, &error))
+    platform::dialogs().Message("ERROR - Cannot write file!  " + error, "varnoss");
   platform::input().DiscardKeys();
   ResetConsole();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "cpu/cpu.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
@@ -36,7 +37,7 @@ struct Reader {
 
 }  // namespace
 
-bool WriteVarnossSnapshot(const std::string& path) {
+bool WriteVarnossSnapshot(const std::string& path, std::string* error) {
   const std::string name = LowerTail(path, 4) == ".sna" ? path : path + ".sna";
   std::vector<uint8_t> out;
   out.reserve(kVarnossSnapshotSize);
@@ -57,10 +58,7 @@ bool WriteVarnossSnapshot(const std::string& path) {
   word(0x0000);
   out.insert(out.end(), ConsoleMemory, ConsoleMemory + kVarnossSnapshotBlock);
 
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && ok;
+  return suite::WriteFileAtomically(name, out.data(), out.size(), error);
 }
 
 bool ReadVarnossSnapshot(const std::string& path) {
@@ -118,5 +116,8 @@ void early::SaveSnapshotDialog() {
   platform::display().ShowPointer(true);
   const std::string name =
       platform::dialogs().SaveFile("Select file name for save", "(*.SNA) Snap Shots:sna");
-  if (!name.empty()) WriteVarnossSnapshot(name);
+  if (name.empty()) return;
+  std::string error;
+  if (!WriteVarnossSnapshot(name, &error))
+    platform::dialogs().Message("ERROR - Cannot write file!  " + error, "varnoss");
 }

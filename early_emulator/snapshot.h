@@ -10,9 +10,10 @@
 inline constexpr int kVarnossSnapshotSize = 8241;
 inline constexpr int kVarnossSnapshotBlock = 0x2000;   // $0000-$1FFF
 
-// Appends ".sna" unless the name ends in it (any case); false when the file
-// cannot be written.
-bool WriteVarnossSnapshot(const std::string& path);
+// Appends ".sna" unless the name ends in it (any case), then replaces the file
+// whole. False, with the reason in `error`, when it cannot be written; the old
+// file is then untouched.
+bool WriteVarnossSnapshot(const std::string& path, std::string* error = nullptr);
 
 // Restores the state. False when the file cannot be opened, its markers are
 // wrong or it ends inside the header (the processor stays reset with the
@@ -20,6 +21,7 @@ bool WriteVarnossSnapshot(const std::string& path);
 bool ReadVarnossSnapshot(const std::string& path);
 
 namespace early {
-// Shows the pointer and asks for a name; a non-empty answer is written.
+// Shows the pointer and asks for a name; a non-empty answer is written, and a
+// failed write is shown in a message box.
 void SaveSnapshotDialog();
 }  // namespace early
