@@ -9,6 +9,7 @@
 
 #include "common/atomic_file.h"
 #include "cpu/cpu.h"
+#include "early_emulator/rom_export.h"
 #include "platform/dialogs.h"
 #include "shell/state.h"
 #include "toolchain/assembler.h"
@@ -120,7 +121,8 @@ void InstructionLine(const std::string& line) {
     const int value = ParseAsmValue(op);
     if (length == 2) bytes[1] = value & 0xFF;
     if (row->Kind == toolchain::Rel::Yes) {
-      int d = value - (EarlyAsm.Address + 2);
+      // Counted inside the 8 KB page, as the processor reaches round its ends.
+      int d = ((value - (EarlyAsm.Address + 2) + 0x1000) & 0x1FFF) - 0x1000;
       if (d < 0) d += 0x80;
       bytes[1] = (d | indirect) & 0xFF;
     } else if (row->Kind == toolchain::Rel::PageZero) {
@@ -224,6 +226,7 @@ void AssembleAsmFile(const std::string& path) {
     return;
   }
   Shell.RomSize = size;
+  LoadedRomPlacement = RomPlacement::Linear;
   const std::string out = (path.size() >= 4 ? path.substr(0, path.size() - 4) : std::string()) + ".bin";
   std::string error;
   if (!suite::WriteFileAtomically(out, ConsoleMemory, static_cast<size_t>(size), &error))

@@ -202,6 +202,7 @@ void ResetVarnossState() {
   Cpu = CpuState{};
   Cpu.Variant = CoreVariant::Early;
   LineInputStep = VarnossInputStep;
+  LoadedRomPlacement = RomPlacement::Blocks;
   Shell.LibraryShown = 0;
   Shell.WindowMode = 8;
   Varnoss = VarnossState{};
@@ -245,6 +246,7 @@ void LoadFile(const std::string& path) {
       std::fill_n(ConsoleMemory, 0x8000, uint8_t{0});
       ResetConsole();
       PlaceRomImage(bytes.data(), bytes.size());
+      LoadedRomPlacement = RomPlacement::Blocks;
       Shell.RomSize = static_cast<int>(bytes.size());   // every byte read, not capped
     }
   }

@@ -11,11 +11,19 @@
 #include "platform/input.h"
 #include "shell/state.h"
 
+RomPlacement LoadedRomPlacement = RomPlacement::Blocks;
+
 namespace {
 
 int At(int address) { return ConsoleMemory[address & 0xFFFF]; }
 
 std::string Reg(int n) { return n == 0 ? "rz" : "r" + std::to_string(n); }
+
+std::string Hex(int value, int digits) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%0*X", digits, value & 0xFFFF);
+  return text;
+}
 
 int Signed7(int b) {
   const int d = b & 0x7F;
@@ -23,7 +31,7 @@ int Signed7(int b) {
 }
 
 std::string Indirect(int b1, int value) {
-  return ((b1 & 0x80) != 0 ? "*" : "") + std::to_string(value);
+  return ((b1 & 0x80) != 0 ? "*" : "") + Hex(value, 4);
 }
 
 struct RegisterEquate {
@@ -56,19 +64,19 @@ constexpr std::array<RegisterEquate, 31> kRegisterEquates = {{
 
 }  // namespace
 
-void DisassembleOpcode(std::string& text, int& length) {
-  const int iar = Cpu.IAR;
-  const int op = At(iar);
-  const int b1 = At(iar + 1);
-  const int b2 = At(iar + 2);
+namespace {
+
+// The instruction of bytes op, b1, b2 standing at `address`: relative targets
+// are counted from there and stay inside its 8 KB page, as the processor does.
+void Disassemble(int op, int b1, int b2, int address, std::string& text, int& length) {
   const int n = op & 3;
   const int mode = (op >> 2) & 3;
   const int cls = op >> 5;
   const std::string r = Reg(n);
-  const std::string imm = std::to_string(b1);
-  const std::string data = Indirect(b1, (b1 & 0x1F) * 256 + b2);
+  const std::string imm = Hex(b1, 2);
   const std::string branch = Indirect(b1, (b1 & 0x7F) * 256 + b2);
-  const std::string relative = Indirect(b1, iar + 2 + Signed7(b1));
+  const int page = address & ~0x1FFF;
+  const std::string relative = Indirect(b1, page | ((address + 2 + Signed7(b1)) & 0x1FFF));
   length = 1;
 
   if ((op & 0x10) == 0) {
@@ -92,7 +100,12 @@ void DisassembleOpcode(std::string& text, int& length) {
       text = std::string(kName[cls]) + "R," + r + " " + relative;
       length = 2;
     } else {
-      text = std::string(kName[cls]) + "A," + r + " " + data;
+      // Indexed: the register field names the index register and R0 is loaded.
+      const std::string data = Indirect(b1, (b1 & 0x1F) * 256 + b2);
+      static constexpr std::array<const char*, 4> kIndex = {"", "+", "-", ""};
+      const int index = (b1 >> 5) & 3;
+      text = std::string(kName[cls]) + "A," +
+             (index == 0 ? r + " " + data : "rz " + data + ",r" + std::to_string(n) + kIndex[index]);
       length = 3;
     }
     return;
@@ -152,7 +165,7 @@ void DisassembleOpcode(std::string& text, int& length) {
     case 0xD0: text = "RRL," + r; return;
     case 0xF0: text = "WRTD," + r; return;
     case 0x14: {
-      static constexpr std::array<const char*, 4> kCond = {"EQ", "GT", "LT", "UN"};
+      static constexpr std::array<const char*, 4> kCond = {"EQ", "GR", "LS", "UN"};
       text = std::string("RETC,") + kCond[n];
       return;
     }
@@ -163,6 +176,21 @@ void DisassembleOpcode(std::string& text, int& length) {
     case 0xF4: text = "TMI," + r + "  " + imm; length = 2; return;
     default: return;
   }
+}
+
+}  // namespace
+
+int RomByteAddress(int offset) {
+  if (LoadedRomPlacement == RomPlacement::Linear) return offset & 0xFFFF;
+  const int k = offset % 0x6000;   // the loader wraps past $7FFF
+  if (k < 0x1000) return k;
+  if (k < 0x2000) return k + 0x1000;
+  return k + 0x2000;
+}
+
+void DisassembleOpcode(std::string& text, int& length) {
+  const int iar = Cpu.IAR;
+  Disassemble(At(iar), At(iar + 1), At(iar + 2), iar, text, length);
 }
 
 std::string RomAsmText() {
@@ -186,12 +214,14 @@ std::string RomAsmText() {
   line("        org     00000h");
   line(";");
   if (Shell.RomSize < 1) Shell.RomSize = 1;
+  auto byte = [](int offset) { return At(RomByteAddress(offset)); };
   do {
+    const int at = Cpu.IAR;
     std::string text = " ";
     int length = 1;
-    DisassembleOpcode(text, length);
-    if (text == " ") {
-      text = "DB       " + std::to_string(At(Cpu.IAR));
+    Disassemble(byte(at), byte(at + 1), byte(at + 2), at, text, length);
+    if (text == " " || at + length > Shell.RomSize) {
+      text = "DB       " + Hex(byte(at), 2);
       length = 1;
     }
     Cpu.IAR += length;

@@ -42,12 +42,12 @@ PADDLEY       equ 1AF8h
 ;
         org     00000h
 ;
-        LODI,r1 18
-        DB       16
-        LODA,r1 4660
-        BSTA,r3 16
+        LODI,r1 $12
+        DB       $10
+        LODA,r1 $1234
+        BSTA,r3 $0010
         RETC,UN
-        ZBSR    8176
-        BCTR,r3 0
+        ZBSR    $1FF0
+        BCTR,r3 $0000
 ;
         end
