@@ -1,6 +1,7 @@
 // Early snapshot file; see snapshot.h.
 #include "early_emulator/snapshot.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -57,6 +58,13 @@ bool WriteVarnossSnapshot(const std::string& path, std::string* error) {
   word(kVarnossSnapshotBlock);
   word(0x0000);
   out.insert(out.end(), ConsoleMemory, ConsoleMemory + kVarnossSnapshotBlock);
+  const uint8_t* upper = ConsoleMemory + kVarnossSnapshotUpper;
+  const uint8_t* upperEnd = ConsoleMemory + kVarnossSnapshotUpperEnd;
+  if (std::any_of(upper, upperEnd, [](uint8_t b) { return b != 0; })) {
+    word(kVarnossSnapshotUpperEnd - kVarnossSnapshotUpper);
+    word(kVarnossSnapshotUpper);
+    out.insert(out.end(), upper, upperEnd);
+  }
 
   return suite::WriteFileAtomically(name, out.data(), out.size(), error);
 }

@@ -1,14 +1,19 @@
 // varnoss's own snapshot layout: eight register slots, the markers $FF $FE,
 // fourteen filler bytes, IAR, Page, PSU, PSL, the return stack (two-byte
 // numbers high byte first), then memory blocks of length, address and data.
-// The writer stores one 8 KB block, console $0000-$1FFF; the reader takes
-// any number of blocks and never stores outside console memory.
+// The writer stores console $0000-$1FFF (the first ROM block and console RAM),
+// and $2000-$7FFF as a second block when anything lies there (a ROM larger
+// than 4 KB), so a ROM of any size resumes; a 4 KB game's file stays 8,241
+// bytes. The reader takes any number of blocks and never stores outside
+// console memory.
 #pragma once
 
 #include <string>
 
-inline constexpr int kVarnossSnapshotSize = 8241;
-inline constexpr int kVarnossSnapshotBlock = 0x2000;   // $0000-$1FFF
+inline constexpr int kVarnossSnapshotSize = 8241;       // with the first block only
+inline constexpr int kVarnossSnapshotBlock = 0x2000;    // $0000-$1FFF
+inline constexpr int kVarnossSnapshotUpper = 0x2000;    // second block: $2000-$7FFF
+inline constexpr int kVarnossSnapshotUpperEnd = 0x8000;
 
 // Appends ".sna" unless the name ends in it (any case), then replaces the file
 // whole. False, with the reason in `error`, when it cannot be written; the old

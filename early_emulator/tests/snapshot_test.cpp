@@ -118,6 +118,48 @@ TEST_F(VarnossSnapshotTest, HostileFiles) {
   EXPECT_FALSE(ReadVarnossSnapshot(Path("missing.sna")));
 }
 
+// A ROM whose main loop sits at file offset `at` (console address `loop`)
+// and calls a routine in the first block, which stores $5A in $1800.
+std::vector<uint8_t> LoopAt(size_t size, size_t at, int loop) {
+  std::vector<uint8_t> rom(size, 0);
+  auto put = [&rom](size_t to, std::initializer_list<int> bytes) {
+    for (int b : bytes) rom[to++] = static_cast<uint8_t>(b);
+  };
+  put(0x0000, {0x1F, loop >> 8, loop & 0xFF});                        // BCTA,UN loop
+  put(0x0010, {0x04, 0x5A, 0xCC, 0x18, 0x00, 0x17});                  // LODI,R0 $5A; STRA,R0 $1800; RETC,UN
+  put(at, {0x3F, 0x00, 0x10, 0x1F, loop >> 8, loop & 0xFF});          // BSTA,UN $0010; BCTA,UN loop
+  return rom;
+}
+
+TEST_F(VarnossSnapshotTest, RomsOfEverySizeResume) {
+  ASSERT_TRUE(SetWindowMode(8));
+  struct Case {
+    size_t size;
+    size_t at;   // the main loop in the last block: file offset, console address
+    int loop;
+  };
+  for (const Case& c : {Case{0x1000, 0x0F00, 0x0F00}, Case{0x2000, 0x1000, 0x2000},
+                        Case{0x4000, 0x3000, 0x5000}}) {
+    SCOPED_TRACE(c.size);
+    WriteBytes(Path("rom.bin"), LoopAt(c.size, c.at, c.loop));
+    LoadFile(Path("rom.bin"));
+    for (int f = 0; f < 2; ++f) ASSERT_TRUE(RunVarnossFrame());
+    ASSERT_EQ(ConsoleMemory[0x1800], 0x5A);
+    ASSERT_TRUE(WriteVarnossSnapshot(Path("s.sna")));
+    // A 4 KB game keeps the one-block file.
+    EXPECT_EQ(ReadBytes(Path("s.sna")).size(), c.size == 0x1000 ? size_t{kVarnossSnapshotSize}
+                                                                 : size_t{kVarnossSnapshotSize + 4 + 0x6000});
+
+    // A fresh start: memory cleared, then the snapshot read.
+    std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
+    ResetConsole();
+    ASSERT_TRUE(ReadVarnossSnapshot(Path("s.sna")));
+    ConsoleMemory[0x1800] = 0;
+    for (int f = 0; f < 2; ++f) ASSERT_TRUE(RunVarnossFrame());
+    EXPECT_EQ(ConsoleMemory[0x1800], 0x5A) << "the game did not run on";
+  }
+}
+
 TEST_F(VarnossSnapshotTest, SaveDialog) {
   fakes.dialogs.answers = {"", Path("picked")};
   SaveSnapshotDialog();
