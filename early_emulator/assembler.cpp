@@ -19,28 +19,84 @@ EarlyAssemblerState EarlyAsm;
 namespace {
 
 constexpr size_t kMaxValueText = 31;
-constexpr int kAddressLimit = 0x10000;   // bytes past $FFFF are dropped
+constexpr int kAddressLimit = 0x10000;
+constexpr int kTooLarge = 0x10000;   // marks a value above $FFFF beside its low 16 bits
+
+const AsmSourceLine* CurrentLine = nullptr;
+
+// Records the first limit hit, with the line it was hit on.
+void Fail(const std::string& what) {
+  if (!EarlyAsm.Error.empty()) return;
+  EarlyAsm.Error = what;
+  if (CurrentLine != nullptr) EarlyAsm.Error += ", line " + std::to_string(CurrentLine->Number);
+  EarlyAsm.Error += ".";
+}
 
 const int* FindSymbol(const std::string& name) {
-  for (const auto& [n, v] : EarlyAsm.Symbols)
-    if (n == name) return &v;
-  return nullptr;
+  const auto it = EarlyAsm.SymbolIndex.find(name);
+  return it == EarlyAsm.SymbolIndex.end() ? nullptr : &EarlyAsm.Symbols[static_cast<size_t>(it->second)].second;
 }
 
 void AddSymbol(const std::string& name, int value) {
   if (FindSymbol(name) != nullptr) return;   // the first definition stands
-  if (static_cast<int>(EarlyAsm.Symbols.size()) >= EarlyAssemblerState::kMaxSymbols) return;
+  if (static_cast<int>(EarlyAsm.Symbols.size()) >= EarlyAssemblerState::kMaxSymbols) {
+    Fail("More than " + std::to_string(EarlyAssemblerState::kMaxSymbols) + " labels and equates");
+    return;
+  }
+  EarlyAsm.SymbolIndex.emplace(name, static_cast<int>(EarlyAsm.Symbols.size()));
   EarlyAsm.Symbols.emplace_back(name, value);
 }
 
-void Store(int address, int value) {
-  if (address >= 0 && address < kAddressLimit) ConsoleMemory[address] = static_cast<uint8_t>(value);
+// Places one byte at the current address and moves on.
+void Emit(int value) {
+  if (EarlyAsm.Address >= kAddressLimit) {
+    Fail("Code runs past $FFFF");
+    return;
+  }
+  ConsoleMemory[EarlyAsm.Address++] = static_cast<uint8_t>(value);
 }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return 0;
+}
+
+// The value of the text: its low 16 bits, with kTooLarge added when it is
+// larger than $FFFF.
+int FullValue(const std::string& input) {
+  std::string text = input.substr(0, kMaxValueText);
+  if (!text.empty() && text.back() == 'H') text.pop_back();
+  if (!text.empty() && text[0] == '$') text.erase(0, 1);
+  if (text.empty()) return 0;
+  if (const int* v = FindSymbol(text)) return *v;
+  // Weights from the length, first character highest; a leading comma is
+  // dropped afterwards and the weights stay (",12" reads $120).
+  const size_t n = text.size();
+  const size_t first = text[0] == ',' ? 1 : 0;
+  int value = 0;
+  bool large = false;
+  for (size_t i = first; i < n; ++i) {
+    const size_t power = n - 1 - (i - first);
+    const int digit = HexDigit(text[i]);
+    if (power >= 4) {
+      large = large || digit != 0;
+    } else {
+      value += digit << (4 * power);
+    }
+  }
+  return value + (large ? kTooLarge : 0);
+}
+
+// An operand's value; in pass 2 a value or text past the limits stops the
+// assembly (in pass 1 forward names still read as digits).
+int OperandValue(const std::string& text) {
+  const int v = FullValue(text);
+  if (EarlyAsm.Pass == 2) {
+    if (text.size() > kMaxValueText) Fail("Operand longer than " + std::to_string(kMaxValueText) + " characters");
+    if (v >= kTooLarge) Fail("Number larger than $FFFF");
+  }
+  return v & 0xFFFF;
 }
 
 // The condition equates a ROM export writes at the top of every file.
@@ -67,18 +123,12 @@ void DataLine(const std::string& line) {
   std::string list = line.substr(2);
   if (!list.empty() && list.back() == ',') list.pop_back();   // a trailing comma ends the list
   size_t start = 0;
-  while (true) {
+  while (EarlyAsm.Error.empty()) {
     const size_t comma = list.find(',', start);
     const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const int v = ParseAsmValue(item);
-    if (word) {
-      Store(EarlyAsm.Address, (v / 256) & 0xFF);
-      Store(EarlyAsm.Address + 1, v & 0xFF);
-      EarlyAsm.Address += 2;
-    } else {
-      Store(EarlyAsm.Address, v & 0xFF);
-      EarlyAsm.Address += 1;
-    }
+    const int v = OperandValue(item);
+    if (word) Emit(v / 256);
+    Emit(v & 0xFF);
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -118,14 +168,18 @@ void InstructionLine(const std::string& line) {
   std::array<int, 3> bytes{(row->Base + field) & 0xFF, 0, 0};
   const int length = row->Length;
   if (length >= 2) {
-    const int value = ParseAsmValue(op);
+    const int value = OperandValue(op);
     if (length == 2) bytes[1] = value & 0xFF;
     if (row->Kind == toolchain::Rel::Yes) {
       // Counted inside the 8 KB page, as the processor reaches round its ends.
       int d = ((value - (EarlyAsm.Address + 2) + 0x1000) & 0x1FFF) - 0x1000;
+      if (EarlyAsm.Pass == 2 && (d < -64 || d > 63)) Fail("Branch target out of reach");
       if (d < 0) d += 0x80;
       bytes[1] = (d | indirect) & 0xFF;
     } else if (row->Kind == toolchain::Rel::PageZero) {
+      // $0000-$003F, or $1FC0-$1FFF reached backwards from 0.
+      if (EarlyAsm.Pass == 2 && value > 0x3F && (value < 0x1FC0 || value > 0x1FFF))
+        Fail("Branch target out of reach");
       bytes[1] = (value & 0x7F) | indirect;
     }
     if (length == 3) {
@@ -133,40 +187,23 @@ void InstructionLine(const std::string& line) {
       bytes[2] = value & 0xFF;
     }
   }
-  for (int i = 0; i < length; ++i) Store(EarlyAsm.Address + i, bytes[i]);
-  EarlyAsm.Address += length;
+  for (int i = 0; i < length; ++i) Emit(bytes[static_cast<size_t>(i)]);
 }
 
 }  // namespace
 
-int ParseAsmValue(const std::string& input) {
-  std::string text = input.substr(0, kMaxValueText);
-  if (!text.empty() && text.back() == 'H') text.pop_back();
-  if (!text.empty() && text[0] == '$') text.erase(0, 1);
-  if (text.empty()) return 0;
-  if (const int* v = FindSymbol(text)) return *v;
-  // Weights from the length, first character highest; a leading comma is
-  // dropped afterwards and the weights stay (",12" reads $120).
-  const size_t n = text.size();
-  size_t first = text[0] == ',' ? 1 : 0;
-  uint32_t value = 0;
-  for (size_t i = first; i < n; ++i) {
-    const size_t weightIndex = i - first;               // position among the digits
-    const size_t power = n - 1 - weightIndex;
-    uint32_t weight = 1;
-    for (size_t p = 0; p < power && p < 8; ++p) weight *= 16;
-    if (power >= 8) weight = 0;
-    value += static_cast<uint32_t>(HexDigit(text[i])) * weight;
-  }
-  return static_cast<int>(value & 0xFFFF);
-}
+int ParseAsmValue(const std::string& text) { return FullValue(text) & 0xFFFF; }
 
-void ReadAsmSource(const std::string& source) {
+bool ReadAsmSource(const std::string& source) {
   EarlyAsm.Lines.clear();
+  EarlyAsm.Error.clear();
+  CurrentLine = nullptr;
   size_t start = 0;
+  int number = 0;
   while (start < source.size()) {
     size_t end = source.find('\n', start);
     if (end == std::string::npos) end = source.size();
+    ++number;
     std::string upper;
     for (size_t i = start; i < end; ++i) {
       if (source[i] == '\r') continue;
@@ -179,36 +216,51 @@ void ReadAsmSource(const std::string& source) {
       if (c != ' ' && c != '\t') clean.push_back(c);
     }
     if (clean.empty()) continue;
-    if (static_cast<int>(EarlyAsm.Lines.size()) >= EarlyAssemblerState::kMaxLines) break;
-    EarlyAsm.Lines.push_back({clean, upper.find("EQU") != std::string::npos ? 1 : 0});
+    if (static_cast<int>(EarlyAsm.Lines.size()) >= EarlyAssemblerState::kMaxLines) {
+      EarlyAsm.Lines.clear();
+      Fail("More than " + std::to_string(EarlyAssemblerState::kMaxLines) + " lines");
+      return false;
+    }
+    EarlyAsm.Lines.push_back({clean, upper.find("EQU") != std::string::npos ? 1 : 0, number});
   }
+  return true;
 }
 
 int AssembleAsmLines() {
   EarlyAsm.Symbols.clear();
-  for (int pass = 1; pass <= 2; ++pass) {
+  EarlyAsm.SymbolIndex.clear();
+  EarlyAsm.Error.clear();
+  const std::vector<uint8_t> before(ConsoleMemory, ConsoleMemory + kAddressLimit);
+  for (EarlyAsm.Pass = 1; EarlyAsm.Pass <= 2 && EarlyAsm.Error.empty(); ++EarlyAsm.Pass) {
     EarlyAsm.Address = 0;
     for (const AsmSourceLine& l : EarlyAsm.Lines) {
+      if (!EarlyAsm.Error.empty()) break;
+      CurrentLine = &l;
       const std::string& line = l.Text;
       if (line.back() == ':') {
-        if (pass == 1) AddSymbol(line.substr(0, line.size() - 1), EarlyAsm.Address);
+        if (EarlyAsm.Pass == 1) AddSymbol(line.substr(0, line.size() - 1), EarlyAsm.Address);
         continue;
       }
       if (line.starts_with("DB") || line.starts_with("DW")) {
         DataLine(line);
         continue;
       }
-      if (pass == 1 && l.EquFlag != 0) {
+      if (EarlyAsm.Pass == 1 && l.EquFlag != 0) {
         const size_t at = line.rfind("EQU");
         if (at != std::string::npos) {
           const std::string name = line.substr(0, at);
-          if (!IsConditionEquate(name)) AddSymbol(name, ParseAsmValue(line.substr(at + 3)));
+          if (!IsConditionEquate(name)) AddSymbol(name, FullValue(line.substr(at + 3)));
         }
       }
       InstructionLine(line);
     }
   }
-  return std::min(EarlyAsm.Address, kAddressLimit);
+  CurrentLine = nullptr;
+  if (!EarlyAsm.Error.empty()) {
+    std::copy(before.begin(), before.end(), ConsoleMemory);
+    return 0;
+  }
+  return EarlyAsm.Address;
 }
 
 void AssembleAsmFile(const std::string& path) {
@@ -219,10 +271,10 @@ void AssembleAsmFile(const std::string& path) {
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) source.append(chunk, n);
     std::fclose(f);
   }
-  ReadAsmSource(source);
-  const int size = AssembleAsmLines();
+  const int size = ReadAsmSource(source) ? AssembleAsmLines() : 0;
   if (size <= 0) {
-    platform::dialogs().Message("ERROR - Cannot Assemble file!", "varnoss");
+    platform::dialogs().Message(
+        "ERROR - Cannot Assemble file!" + (EarlyAsm.Error.empty() ? "" : "  " + EarlyAsm.Error), "varnoss");
     return;
   }
   Shell.RomSize = size;

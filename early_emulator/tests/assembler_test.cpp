@@ -118,14 +118,72 @@ TEST_F(VarnossAssemblerTest, NothingAssembledShowsTheMessage) {
   EXPECT_EQ(fakes.dialogs.messages.size(), 2u);
 }
 
-TEST_F(VarnossAssemblerTest, CodePastTheAddressSpaceIsDropped) {
-  std::string source = "DW 0\n";
-  std::string line = "DB 0";
-  for (int i = 0; i < 200; ++i) line += ",1";
-  for (int i = 0; i < 400; ++i) source += line + "\n";
-  const auto bytes = Assemble(source);
-  EXPECT_EQ(bytes.size(), 0x10000u);
-  EXPECT_EQ(ConsoleMemory[0x10000], 0);
+// Each limit stops the assembly with its message: no image is written (an
+// old one stays) and console memory keeps what it held. Just inside each
+// limit the file assembles.
+TEST_F(VarnossAssemblerTest, LimitsAreReported) {
+  auto repeat = [](const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  auto labels = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "L" + std::to_string(i) + ":\nNOP\n";
+    return out;
+  };
+  const std::string fill = "DB 0" + repeat(",0", 255) + "\n";   // 256 bytes
+  const std::string longName(32, 'Q');
+  struct Case {
+    const char* name;
+    std::string source;
+    const char* error;   // "" when it assembles
+  };
+  const std::vector<Case> cases = {
+      {"65,535 lines", repeat("NOP\n", 65535), ""},
+      {"65,536 lines", repeat("NOP\n", 65536) + "\n; the end\n", "More than 65535 lines."},
+      {"8,191 labels", labels(8191) + "BCTA,UN L8190\n", ""},
+      {"labels past 8,191", labels(9000) + "BCTA,UN L8999\n",
+       "More than 8191 labels and equates, line 16383."},
+      {"equates count as well", labels(8190) + "X EQU 1\nY EQU 2\n",
+       "More than 8191 labels and equates, line 16382."},
+      {"bytes up to $FFFF", repeat(fill, 256), ""},
+      {"bytes past $FFFF", repeat(fill, 256) + "NOP\nNOP\n", "Code runs past $FFFF, line 257."},
+      {"an instruction across $FFFF", repeat(fill, 255) + "DB 0" + repeat(",0", 253) + "\nBCTA,UN 0\n",
+       "Code runs past $FFFF, line 257."},
+      {"number $FFFF", "DW 0FFFFH\n", ""},
+      {"number past $FFFF", "\nNOP\nDW 0,12345\n", "Number larger than $FFFF, line 3."},
+      {"equate past $FFFF", "BIG EQU 10000H\nLODA,R0 BIG\n", "Number larger than $FFFF, line 2."},
+      {"31-character name", std::string(31, 'Q') + ":\nBCTA,UN " + std::string(31, 'Q') + "\n", ""},
+      {"longer name", longName + ":\nBCTA,UN " + longName + "\n",
+       "Operand longer than 31 characters, line 2."},
+      {"relative reach", "BCTR,UN 41H\n" + repeat("NOP\n", 100) + "BCTR,UN 28H\n", ""},
+      {"relative past reach", "BCTR,UN 42H\n", "Branch target out of reach, line 1."},
+      {"relative back past reach", repeat("NOP\n", 100) + "BCTR,UN 23H\n", "Branch target out of reach, line 101."},
+      {"page zero", "ZBRR 3FH\nZBSR 1FC0H\n", ""},
+      {"page zero past reach", "ZBRR 40H\n", "Branch target out of reach, line 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Path("L.bin"));
+    const std::vector<uint8_t> old = {0x11, 0x22, 0x33};
+    WriteBytes(Path("L.bin"), old);
+    std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
+    ConsoleMemory[0] = 0x77;
+    fakes.dialogs.messages.clear();
+    WriteText(Path("L.asm"), c.source);
+    AssembleAsmFile(Path("L.asm"));
+    if (*c.error == 0) {
+      EXPECT_TRUE(fakes.dialogs.messages.empty());
+      EXPECT_NE(ReadBytes(Path("L.bin")), old);
+      continue;
+    }
+    ASSERT_EQ(fakes.dialogs.messages.size(), 1u);
+    EXPECT_EQ(fakes.dialogs.messages[0].text, std::string("ERROR - Cannot Assemble file!  ") + c.error);
+    EXPECT_EQ(ReadBytes(Path("L.bin")), old);
+    EXPECT_EQ(ConsoleMemory[0], 0x77);
+    EXPECT_EQ(ConsoleMemory[1], 0);
+  }
 }
 
 }  // namespace
@@ -141,10 +199,11 @@ TEST_F(VarnossAssemblerTest, GarbageSourceStaysInsideMemory) {
     source.push_back(c);
   }
   source += "\nLODA,R0 *" + std::string(500, 'F') + ",R3-\nDB " + std::string(3000, ',') + "\n";
-  ReadAsmSource(source);
+  ASSERT_TRUE(ReadAsmSource(source));
   const int size = AssembleAsmLines();
   EXPECT_GE(size, 0);
   EXPECT_LE(size, 0x10000);
+  EXPECT_EQ(size == 0, !EarlyAsm.Error.empty());
 }
 
 }  // namespace
