@@ -42,3 +42,8 @@ set_tests_properties(library_morva_click PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE
 add_test(NAME spine_morva_program
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/spine_morva_program.sh $<TARGET_FILE:morva>)
 set_tests_properties(spine_morva_program PROPERTIES TIMEOUT 120)
+
+# The real program under Xvfb, ended by SIGTERM while a dialog is open.
+add_test(NAME morva_dialog_signal
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_signal.sh $<TARGET_FILE:morva>)
+set_tests_properties(morva_dialog_signal PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -1,8 +1,12 @@
 // File dialogs and message boxes on GTK3. GTK is started on first use; when
 // it cannot open a display, dialogs answer "" and messages go to stderr.
+// A quit signal (SIGINT, SIGTERM) closes an open dialog as cancelled, and
+// once one has come no dialog opens, so the program ends as at any other time.
 #include "platform/gtk.h"
 
 #include <gtk/gtk.h>
+
+#include "platform/input.h"
 
 #include <cctype>
 #include <cstdio>
@@ -20,6 +24,22 @@ bool Started() {
     return gtk_init_check(nullptr, nullptr) != FALSE;
   }();
   return ok;
+}
+
+bool QuitSignalCame() { return platform::QuitSignalled != 0; }
+
+// Runs the dialog until it is answered or a quit signal comes.
+gint RunUntilAnswerOrQuit(GtkDialog* dialog) {
+  const guint watch = g_timeout_add(
+      50,
+      [](gpointer d) -> gboolean {
+        if (QuitSignalCame()) gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_CONTINUE;
+      },
+      dialog);
+  const gint response = gtk_dialog_run(dialog);
+  g_source_remove(watch);
+  return response;
 }
 
 // Lets GTK finish hiding a closed dialog before control returns.
@@ -51,7 +71,7 @@ std::string AnyCasePattern(const std::string& ext) {
 
 std::string Run(bool save, const std::string& title, const std::string& filters,
                 const std::string& initial_path) {
-  if (!Started()) return "";
+  if (QuitSignalCame() || !Started()) return "";
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
@@ -80,7 +100,7 @@ std::string Run(bool save, const std::string& title, const std::string& filters,
     }
   }
   std::string result;
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  if (RunUntilAnswerOrQuit(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
       result = name;
       g_free(name);
@@ -106,7 +126,7 @@ std::string GtkDialogs::SaveFile(const std::string& title, const std::string& fi
 }
 
 void GtkDialogs::Message(const std::string& text, const std::string& caption) {
-  if (!Started()) {
+  if (QuitSignalCame() || !Started()) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return;
   }
@@ -114,7 +134,7 @@ void GtkDialogs::Message(const std::string& text, const std::string& caption) {
                                           GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
-  gtk_dialog_run(GTK_DIALOG(box));
+  RunUntilAnswerOrQuit(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   Drain();
 }
