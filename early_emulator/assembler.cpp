@@ -9,6 +9,7 @@
 
 #include "common/atomic_file.h"
 #include "cpu/cpu.h"
+#include "early_emulator/report.h"
 #include "early_emulator/rom_export.h"
 #include "platform/dialogs.h"
 #include "shell/state.h"
@@ -282,5 +283,5 @@ void AssembleAsmFile(const std::string& path) {
   const std::string out = (path.size() >= 4 ? path.substr(0, path.size() - 4) : std::string()) + ".bin";
   std::string error;
   if (!suite::WriteFileAtomically(out, ConsoleMemory, static_cast<size_t>(size), &error))
-    platform::dialogs().Message("ERROR - Cannot write file!  " + error, "varnoss");
+    early::ReportFailedSave(out, error);
 }

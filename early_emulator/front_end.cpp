@@ -191,7 +191,7 @@ bool SaveStateAtExit(const std::string& dir) {
   if (!ShippedName(dir)) return true;
   std::string error;
   if (WriteVarnossSnapshot(SnapshotPath(dir), &error)) return true;
-  platform::dialogs().Message("ERROR - Cannot write file!  " + error, "varnoss");
+  std::fprintf(stderr, "varnoss: %s\n", error.c_str());
   return false;
 }
 

@@ -98,7 +98,8 @@ void HotkeyStep();
 std::string RegisterLineText();
 
 // At exit: savestate.sna into `dir` when it holds the program under its
-// shipped name. False (after a message) when the file could not be written.
+// shipped name. False, with the reason on standard error, when the file could
+// not be written (the program then ends with status 1).
 bool SaveStateAtExit(const std::string& dir);
 
 // One pass of the main loop; false once Escape or a quit request ends it.

@@ -7,6 +7,7 @@
 
 #include "common/atomic_file.h"
 #include "cpu/cpu.h"
+#include "early_emulator/report.h"
 #include "platform/dialogs.h"
 #include "platform/input.h"
 #include "shell/state.h"
@@ -242,7 +243,7 @@ void ExportRomAsm() {
   const std::string text = RomAsmText();
   std::string error;
   if (!suite::WriteFileAtomically(name, text, &error))
-    platform::dialogs().Message("ERROR - Cannot write file!  " + error, "varnoss");
+    early::ReportFailedSave(name, error);
   platform::input().DiscardKeys();
   ResetConsole();
 }

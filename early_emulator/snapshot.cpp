@@ -8,6 +8,7 @@
 
 #include "common/atomic_file.h"
 #include "cpu/cpu.h"
+#include "early_emulator/report.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
 #include "shell/state.h"
@@ -38,8 +39,12 @@ struct Reader {
 
 }  // namespace
 
+std::string SnapshotFileName(const std::string& path) {
+  return LowerTail(path, 4) == ".sna" ? path : path + ".sna";
+}
+
 bool WriteVarnossSnapshot(const std::string& path, std::string* error) {
-  const std::string name = LowerTail(path, 4) == ".sna" ? path : path + ".sna";
+  const std::string name = SnapshotFileName(path);
   std::vector<uint8_t> out;
   out.reserve(kVarnossSnapshotSize);
   auto word = [&out](int v) {
@@ -126,6 +131,5 @@ void early::SaveSnapshotDialog() {
       platform::dialogs().SaveFile("Select file name for save", "(*.SNA) Snap Shots:sna");
   if (name.empty()) return;
   std::string error;
-  if (!WriteVarnossSnapshot(name, &error))
-    platform::dialogs().Message("ERROR - Cannot write file!  " + error, "varnoss");
+  if (!WriteVarnossSnapshot(name, &error)) ReportFailedSave(SnapshotFileName(name), error);
 }

@@ -15,6 +15,9 @@ inline constexpr int kVarnossSnapshotBlock = 0x2000;    // $0000-$1FFF
 inline constexpr int kVarnossSnapshotUpper = 0x2000;    // second block: $2000-$7FFF
 inline constexpr int kVarnossSnapshotUpperEnd = 0x8000;
 
+// The name with ".sna" appended unless it ends in it (any case).
+std::string SnapshotFileName(const std::string& path);
+
 // Appends ".sna" unless the name ends in it (any case), then replaces the file
 // whole. False, with the reason in `error`, when it cannot be written; the old
 // file is then untouched.
