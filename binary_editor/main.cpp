@@ -15,6 +15,7 @@
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/ui/dialog_hooks.h"
 #include "binary_editor/ui/file_names.h"
+#include "binary_editor/ui/help.h"
 #include "binary_editor/ui/main_frame.h"
 #include "binary_editor/ui/progress.h"
 #include "binary_editor/ui/settings_store.h"
@@ -56,6 +57,8 @@ class DraventApp : public wxApp {
     dravent::ui::LoadSettings();
     state.insertMode = 1;
 
+    dravent::ui::InitHelp();
+
     auto* frame = new dravent::ui::MainFrame();
     dravent::ui::InstallProgressDisplay(frame);
     if (wxConfigBase* config = wxConfigBase::Get(false)) {
@@ -63,16 +66,25 @@ class DraventApp : public wxApp {
       frame->history_.Load(*config);
       config->SetPath("/");
     }
-    frame->Show();
     SetTopWindow(frame);
-    bool opened = false;
+    // Files named on the command line open before the window shows; when
+    // none of them opens (missing, a folder, unreadable) the program ends
+    // after the message, as it does when it cannot start.
+    bool named = false, opened = false;
     for (const std::string& argument : g_arguments) {
       if (argument.empty() || argument[0] == '-') continue;
+      named = true;
       opened = frame->OpenDocument(dravent::ui::FileNameString(argument)) || opened;
     }
+    if (named && !opened) {
+      frame->Destroy();
+      return false;
+    }
     if (!opened) frame->NewDocument();
+    frame->Show();
     dravent::ui::ShowSplashWindow(frame);
-    if (g_arguments.empty()) dravent::ui::ShowTipOfTheDayDialog(frame, true);
+    // The tip waits until the window is on the screen, then shows above it.
+    if (!named) CallAfter([frame] { dravent::ui::ShowTipOfTheDayDialog(frame, true); });
     return true;
   }
 

@@ -164,6 +164,25 @@ TEST(ViewLayout, ScrollBarAndScrollCodes) {
   EXPECT_EQ(ScrollTop(ScrollCode::kThumb, 0, 16, 9, 1600, 32767, 32767.0 / 91), 91 * 16);
 }
 
+// The wheel moves rows, never a share of the file: three rows a notch on a
+// 200 MB file, stopping at both ends like the bar's arrows; sideways it moves
+// columns within the row width.
+TEST(ViewLayout, WheelScrollsByRows) {
+  const int big = 200 * 1024 * 1024;
+  EXPECT_EQ(WheelScrollBy(-1, 3, false, 0, 16, 40, big, 0, 80, 80).top, 48);
+  EXPECT_EQ(WheelScrollBy(-2, 3, false, 1600, 16, 40, big, 0, 80, 80).top, 1600 + 96);
+  EXPECT_EQ(WheelScrollBy(1, 3, false, 32, 16, 40, big, 0, 80, 80).top, 0);  // stops at the top
+  // 50 rows of data, 41 on the screen: line down stops once the end shows.
+  EXPECT_EQ(WheelScrollBy(-10, 3, false, 0, 16, 40, 800, 0, 80, 80).top, 160);
+  EXPECT_EQ(WheelScrollBy(-1, 3, false, 0, 16, 40, 100, 0, 80, 80).top, 0);  // fits the window
+  const WheelScroll side = WheelScrollBy(-1, 3, true, 0, 16, 40, big, 0, 80, 60);
+  EXPECT_EQ(side.top, 0);
+  EXPECT_EQ(side.column, 6);
+  EXPECT_EQ(WheelScrollBy(-5, 3, true, 0, 16, 40, big, 16, 80, 60).column, 20);  // up to the width
+  EXPECT_EQ(WheelScrollBy(2, 3, true, 0, 16, 40, big, 4, 80, 60).column, 0);
+  EXPECT_EQ(WheelScrollBy(-1, 3, true, 0, 16, 40, big, 0, 50, 60).column, 0);  // nothing to the side
+}
+
 TEST(ViewLayout, ModeCommands) {
   const int asciiView = ApplyModeCommand(0x80083, ModeCommand::kAsciiView);
   EXPECT_EQ(ModeUnit(asciiView), 0);

@@ -19,7 +19,7 @@
 
 namespace dravent::ui {
 
-ChildFrame::ChildFrame(wxWindow* parent, std::unique_ptr<CDraventDoc> doc)
+ChildFrame::ChildFrame(wxWindow* parent, std::shared_ptr<CDraventDoc> doc)
     : wxPanel(parent, wxID_ANY) {
   doc->onBookmarksChanged = [] {
     if (MainFrame* frame = TheMainFrame()) frame->RefreshBookmarkCombo();
@@ -50,11 +50,52 @@ ChildFrame::ChildFrame(wxWindow* parent, std::unique_ptr<CDraventDoc> doc)
   bar_->Bind(wxEVT_SCROLL_THUMBTRACK, &ChildFrame::OnScroll, this);
   bar_->Bind(wxEVT_SCROLL_THUMBRELEASE, &ChildFrame::OnScroll, this);
   bar_->Bind(wxEVT_SCROLL_CHANGED, &ChildFrame::OnScroll, this);
+  // The wheel moves the view by rows wherever it turns: over the view and
+  // over both bars (the bars' own wheel steps are shares of the file).
+  for (wxWindow* window : {static_cast<wxWindow*>(view_), static_cast<wxWindow*>(bar_),
+                           static_cast<wxWindow*>(hbar_)})
+    window->Bind(wxEVT_MOUSEWHEEL, &ChildFrame::OnWheel, this);
+}
+
+std::shared_ptr<CDraventDoc> ChildFrame::DocumentPointer() const { return view_->DocumentPointer(); }
+
+void ChildFrame::OnWheel(wxMouseEvent& event) {
+  if (auto* f = TheMainFrame()) f->DataTipCancel();
+  auto& m = view_->Model();
+  if (!m.initialised) return;
+  // Whole notches only; a fine-grained wheel adds up until it makes one.
+  wheelRest_ += event.GetWheelRotation();
+  const int delta = std::max(event.GetWheelDelta(), 1);
+  const int notches = wheelRest_ / delta;
+  wheelRest_ -= notches * delta;
+  if (notches == 0) return;
+  const bool sideways = event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || event.ShiftDown();
+  const int lines = std::max(event.GetLinesPerAction(), 1);
+  const view::WheelScroll s =
+      view::WheelScrollBy(notches, lines, sideways, m.top, m.layout.bytesPerRow, m.layout.lastRow,
+                          view_->Document().GetSize(), m.scrollX / std::max(m.charWidth, 1),
+                          m.layout.LastPaneEnd() + 1, m.clientWidth / std::max(m.charWidth, 1));
+  m.ScrollTo(s.top);
+  m.scrollX = s.column * m.charWidth;
+  view_->UpdateCaretPos();
+  view_->Refresh(false);
+  UpdateScrollBar();
+}
+
+wxString ChildFrame::BaseTitle() const {
+  const std::string& path = view_->Document().GetPathName();
+  return path.empty() ? newName : DisplayString(path.substr(path.rfind('/') + 1));
 }
 
 wxString ChildFrame::Title() const {
-  const std::string& path = view_->Document().GetPathName();
-  wxString title = path.empty() ? newName : DisplayString(path.substr(path.rfind('/') + 1));
+  wxString title = BaseTitle();
+  if (MainFrame* frame = TheMainFrame()) {
+    const std::vector<HexView*> views = frame->ViewsOf(&view_->Document());
+    if (views.size() > 1) {
+      const auto at = std::find(views.begin(), views.end(), view_);
+      title += wxString::Format(":%d", static_cast<int>(at - views.begin()) + 1);
+    }
+  }
   if (view_->Document().IsModified()) title += " *";
   return title;
 }

@@ -65,6 +65,10 @@ constexpr int kCmdToolsOptions = Historic(32778);
 // Window
 constexpr int kCmdWindowNext = Historic(30680);      // Next Pane (F6)
 constexpr int kCmdWindowPrevious = Historic(30681);  // Previous Pane (Shift+F6)
+constexpr int kCmdWindowNew = Historic(30648);       // New Window
+constexpr int kCmdWindowCascade = Historic(30650);
+constexpr int kCmdWindowTileHorizontal = Historic(30651);
+constexpr int kCmdWindowTileVertical = Historic(30652);
 
 // Help
 constexpr int kCmdHelpTipOfTheDay = 110;

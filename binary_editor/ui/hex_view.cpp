@@ -21,12 +21,10 @@ namespace dravent::ui {
 
 using view::KeyInput;
 
-namespace {
-
 // Row bytes as shown: Latin-1, with the Windows-1252 letters in 0x80-0x9F
 // and "." where that code page has no character (DEL included), so every
 // byte takes exactly one cell.
-wxString ToDisplay(const std::string& text) {
+wxString DisplayText(const std::string& text) {
   static const wxChar kHigh[32] = {
       0x20AC, '.', 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
       0x2039, 0x0152, '.', 0x017D, '.', '.', 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -41,9 +39,7 @@ wxString ToDisplay(const std::string& text) {
   return out;
 }
 
-}  // namespace
-
-HexView::HexView(wxWindow* parent, ChildFrame* frame, std::unique_ptr<CDraventDoc> doc)
+HexView::HexView(wxWindow* parent, ChildFrame* frame, std::shared_ptr<CDraventDoc> doc)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxBORDER_NONE),
       doc_(std::move(doc)),
@@ -132,7 +128,7 @@ void HexView::Redraw() {
   if (frame_) frame_->UpdateScrollBar();
   if (auto* f = TheMainFrame()) {
     f->RefreshBookmarkCombo();
-    f->RefreshTitles();
+    f->DocumentChanged(this);
   }
 }
 
@@ -206,7 +202,7 @@ void HexView::OnPaint(wxPaintEvent&) {
     start = nl + 1;
   }
   for (size_t r = 0; r < lines.size(); ++r)
-    dc.DrawText(ToDisplay(lines[r]), -model_.scrollX,
+    dc.DrawText(DisplayText(lines[r]), -model_.scrollX,
                 static_cast<int>(r) * h);
   // Selection: highlighted cells with their text drawn again.
   const wxColour hiBack = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
@@ -221,7 +217,7 @@ void HexView::OnPaint(wxPaintEvent&) {
     if (run.first < static_cast<int>(line.size())) {
       std::string part = line.substr(run.first, run.last - run.first);
       dc.SetTextForeground(hiFore);
-      dc.DrawText(ToDisplay(part),
+      dc.DrawText(DisplayText(part),
                   run.first * w - model_.scrollX, run.row * h);
       dc.SetTextForeground(fore);
     }
@@ -238,7 +234,7 @@ void HexView::AfterInput() {
   UpdateCaretPos();
   Refresh(false);
   if (frame_) frame_->UpdateScrollBar();
-  if (auto* f = TheMainFrame()) f->RefreshTitles();
+  if (auto* f = TheMainFrame()) f->DocumentChanged(this);
 }
 
 void HexView::OnKeyDown(wxKeyEvent& event) {

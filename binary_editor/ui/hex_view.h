@@ -19,15 +19,20 @@ namespace dravent::ui {
 
 class ChildFrame;
 
+// Row text bytes as drawn: one character per byte (Latin-1, with the
+// Windows-1252 letters in 0x80-0x9F and "." where it has none).
+wxString DisplayText(const std::string& text);
+
 class HexView : public wxWindow, public DraventViewAccess {
  public:
-  HexView(wxWindow* parent, ChildFrame* frame, std::unique_ptr<CDraventDoc> doc);
+  HexView(wxWindow* parent, ChildFrame* frame, std::shared_ptr<CDraventDoc> doc);
   ~HexView() override;
 
   view::HexViewModel& Model() { return model_; }
 
   // DraventViewAccess
   CDraventDoc& Document() override { return *doc_; }
+  std::shared_ptr<CDraventDoc> DocumentPointer() const { return doc_; }
   wxWindow* Window() override { return this; }
   CaretPosition GetCaretPosition() override;
   bool SetCaretPosition(int offset, int nibble, int pane) override;
@@ -81,7 +86,7 @@ class HexView : public wxWindow, public DraventViewAccess {
   void CellAt(const wxPoint& p, int& column, int& row) const;
   void MeasureFont();
 
-  std::unique_ptr<CDraventDoc> doc_;
+  std::shared_ptr<CDraventDoc> doc_;
   view::HexViewModel model_;
   ChildFrame* frame_;
   wxFont font_;

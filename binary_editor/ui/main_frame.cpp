@@ -2,53 +2,36 @@
 
 #include <unistd.h>
 
-#include <wx/artprov.h>
-#include <wx/bitmap.h>
+#include <algorithm>
+
+#include <wx/aui/auibar.h>
+#include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
-#include <wx/dnd.h>
-#include <wx/stattext.h>
-#include <wx/utils.h>
 #include <wx/config.h>
-#include <wx/dcmemory.h>
+#include <wx/cshelp.h>
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/notebook.h>
-#include <wx/panel.h>
-#include <wx/sizer.h>
 #include <wx/statusbr.h>
-#include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include "binary_editor/dravent_app.h"
+#include "binary_editor/ui/art.h"
 #include "binary_editor/ui/child_frame.h"
 #include "binary_editor/ui/command_ids.h"
 #include "binary_editor/ui/dialog_hooks.h"
 #include "binary_editor/ui/file_names.h"
+#include "binary_editor/ui/help.h"
 #include "binary_editor/ui/hex_view.h"
+#include "binary_editor/ui/printing.h"
 
 namespace dravent::ui {
 
 namespace {
 
 MainFrame* g_mainFrame = nullptr;
-
-// A 16 x 15 toolbar picture: a stock icon, else a short label.
-wxBitmap ToolBitmap(const wxArtID& art, const char* label) {
-  if (!art.empty()) {
-    wxBitmap bitmap = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(16, 16));
-    if (bitmap.IsOk()) return bitmap;
-  }
-  wxBitmap bitmap(16, 16);
-  wxMemoryDC dc(bitmap);
-  dc.SetBackground(*wxLIGHT_GREY_BRUSH);
-  dc.Clear();
-  dc.SetFont(wxFontInfo(7).Family(wxFONTFAMILY_SWISS).Bold());
-  dc.SetTextForeground(*wxBLACK);
-  const wxSize extent = dc.GetTextExtent(label);
-  dc.DrawText(label, (16 - extent.x) / 2, (16 - extent.y) / 2);
-  dc.SelectObject(wxNullBitmap);
-  return bitmap;
-}
 
 struct ModeItem {
   int id;
@@ -59,6 +42,92 @@ constexpr ModeItem kModeItems[] = {
     {kCmdViewDouble, view::ModeCommand::kDouble},     {kCmdViewLong, view::ModeCommand::kLong},
     {kCmdViewAscii, view::ModeCommand::kAsciiView},   {kCmdViewAsciiPane, view::ModeCommand::kAsciiPane},
     {kCmdViewKeepCursor, view::ModeCommand::kKeepCursor},
+};
+
+// One command's picture, name and description (tool tip, What's This text).
+struct CommandInfo {
+  int id;
+  const char* picture;
+  const char* name;
+  const char* help;
+  wxItemKind kind = wxITEM_NORMAL;
+};
+
+const CommandInfo kCommands[] = {
+    {kCmdFileNew, "new", "New", "Creates a new document holding one byte of value 0."},
+    {kCmdFileOpen, "open", "Open", "Opens an existing file in a new document window."},
+    {kCmdFileSave, "save", "Save", "Saves the active document."},
+    {kCmdFileSaveAs, "save", "Save As", "Saves the active document under a new name."},
+    {kCmdFilePrint, "print", "Print", "Prints the active document as the view shows it."},
+    {kCmdFilePrintSetup, "print_setup", "Print Setup", "Chooses the paper, its orientation and the margins."},
+    {kCmdFilePrintPreview, "print_preview", "Print Preview", "Shows the printed pages on the screen."},
+    {kCmdEditCut, "cut", "Cut", "Moves the selected bytes to the editor's clipboard."},
+    {kCmdEditCopy, "copy", "Copy", "Copies the selected bytes to the editor's clipboard."},
+    {kCmdEditPaste, "paste", "Paste", "Inserts or overwrites bytes from the clipboard at the cursor."},
+    {kCmdEditUndo, "undo", "Undo", "Takes back the last change of the document."},
+    {kCmdEditDelete, "delete", "Delete", "Deletes the selected bytes."},
+    {kCmdEditFindReplace, "find", "Find/Replace", "Finds or replaces bytes, text and wildcards."},
+    {kCmdEditJump, "jump", "Jump to", "Moves the cursor to an address or an expression."},
+    {kCmdHelpAbout, "about", "About", "Shows the program's version, memory and disk space."},
+    {kCmdHelpWhatsThis, "whats_this", "What's This?",
+     "Click this, then click a button, a menu command or a window to get help on it."},
+    {kCmdHelp, "help", "Help Topics", "Opens the help book."},
+    {kCmdViewAsciiPane, "ascii_pane", "ASCII Pane", "Shows or hides the characters beside the hexadecimal pane.",
+     wxITEM_CHECK},
+    {kCmdViewByte, "byte", "Byte", "Shows the data in bytes (8 bits).", wxITEM_RADIO},
+    {kCmdViewWord, "word", "Word", "Shows the data in words (16 bits).", wxITEM_RADIO},
+    {kCmdViewDouble, "double", "Double", "Shows the data in double words (32 bits).", wxITEM_RADIO},
+    {kCmdViewLong, "long", "Long", "Shows the data in long words (64 bits).", wxITEM_RADIO},
+    {kCmdViewAscii, "ascii_view", "ASCII View", "Shows the data as text only.", wxITEM_RADIO},
+    {kCmdViewKeepCursor, "keep_cursor", "Keep Cursor in Pane",
+     "Keeps the cursor in its pane when it moves past the end of a row.", wxITEM_CHECK},
+    {kCmdViewBytesPerRow, "bytes_per_row", "Bytes per Row", "Sets a fixed number of bytes per row, or lets the window decide."},
+    {kCmdHelpTipOfTheDay, "tip", "Tip of the Day", "Shows a tip on using the editor."},
+    {kCmdToolsBookmarks, "bookmarks", "Bookmarks", "Lists, adds, deletes and jumps to bookmarks."},
+    {kCmdToolsAddBookmark, "add_bookmark", "Add Bookmark", "Names the address under the cursor."},
+    {kCmdToolsProperties, "properties", "Properties", "Shows the document's file, size, undo history and selection."},
+    {kCmdToolsTruncate, "truncate", "Truncate file", "Cuts the file at the cursor."},
+    {kCmdInsertBytes, "insert_bytes", "Insert Bytes", "Inserts or combines a run of bytes at the cursor."},
+    {kCmdInsertFile, "insert_file", "Insert File", "Inserts a whole file at the cursor."},
+    {kCmdInsertSymbol, "insert_symbol", "Insert Symbol", "Inserts a character or a terminal sequence."},
+    {kCmdToolsClipboardWizard, "clipboard_wizard", "Clipboard Wizard", "Shows what the clipboard holds and pastes a chosen format."},
+    {kCmdToolsOptions, "options", "Options", "Changes the editor's settings."},
+    {kCmdWindowNew, "new_window", "New Window", "Opens another window on the active document."},
+    {kCmdWindowCascade, "cascade", "Cascade", "Gathers all document windows into one stack."},
+    {kCmdWindowTileHorizontal, "tile_horizontal", "Tile Horizontally", "Places the document windows one above the other."},
+    {kCmdWindowTileVertical, "tile_vertical", "Tile Vertically", "Places the document windows side by side."},
+};
+
+const CommandInfo* FindCommand(int id) {
+  for (const CommandInfo& c : kCommands)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+// Toolbar whose What's This text is the description of the button under the
+// pointer.
+class DraventToolBar : public wxAuiToolBar {
+ public:
+  DraventToolBar(wxWindow* parent, int id)
+      : wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize,
+                     wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_OVERFLOW | wxAUI_TB_GRIPPER) {}
+
+  void AddCommand(int id) {
+    const CommandInfo* c = FindCommand(id);
+    if (c == nullptr) return;
+    wxAuiToolBarItem* item = AddTool(id, c->name, Picture(c->picture), c->name, c->kind);
+    if (item) item->SetLongHelp(c->help);
+  }
+
+  wxString GetHelpTextAtPoint(const wxPoint& pt, wxHelpEvent::Origin origin) const override {
+    if (pt != wxDefaultPosition) {
+      const wxPoint p = ScreenToClient(pt);
+      if (wxAuiToolBarItem* item = FindToolByPosition(p.x, p.y)) {
+        if (const CommandInfo* c = FindCommand(item->GetId())) return wxString(c->name) + "\n\n" + c->help;
+      }
+    }
+    return wxAuiToolBar::GetHelpTextAtPoint(pt, origin);
+  }
 };
 
 // Files dropped on the main window open as documents.
@@ -97,42 +166,44 @@ void ShowAboutDialog(wxWindow* parent) {
                "About Dravent", wxOK | wxICON_INFORMATION, parent);
 }
 
+const char* const kBarNames[3] = {"General", "View", "Tools"};
+
 }  // namespace
 
 MainFrame* TheMainFrame() { return g_mainFrame; }
 
 MainFrame::MainFrame()
     : wxFrame(nullptr, wxID_ANY, "Dravent", wxDefaultPosition, wxSize(900, 640)),
-      timer_(this),
-      history_(static_cast<size_t>(std::clamp(AppState().settings.mruLen, 1, 9))) {
+      history_(static_cast<size_t>(std::clamp(AppState().settings.mruLen, 1, 9))),
+      timer_(this) {
   g_mainFrame = this;
   SetDropTarget(new FileDropTarget(this));
+  aui_.SetManagedWindow(this);
   BuildMenus();
-  auto* panel = new wxPanel(this);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  toolbarRow_ = new wxBoxSizer(wxHORIZONTAL);
-  sizer->Add(toolbarRow_, 0, wxEXPAND);
-  panel_ = panel;
-  BuildToolbar();
-  notebook_ = new wxNotebook(panel, wxID_ANY);
-  sizer->Add(notebook_, 1, wxEXPAND);
-  panel->SetSizer(sizer);
+  BuildToolbars();
+  notebook_ = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
+  notebook_->SetHelpText("Document windows. Each page is a view of a document; drag a page's tab to "
+                         "place it beside the others, or use Tile and Cascade on the Window menu.");
+  aui_.AddPane(notebook_, wxAuiPaneInfo().Name("Documents").CenterPane().PaneBorder(false));
 
   CreateStatusBar(6);
-  const int widths[6] = {-1, 125, 35, 40, 40, 40};
-  GetStatusBar()->SetStatusWidths(6, widths);
+  SizeStatusPanes();
   SetStatusText("Ready", 0);
 
+  RestoreBarLayout();
   const int bars = AppState().settings.toolbars;
-  ShowBar(0, (bars & 4) != 0);
-  ShowBar(1, (bars & 1) != 0);
-  ShowBar(2, (bars & 2) != 0);
+  aui_.GetPane(bars_[0]).Show((bars & 4) != 0);
+  aui_.GetPane(bars_[1]).Show((bars & 1) != 0);
+  aui_.GetPane(bars_[2]).Show((bars & 2) != 0);
   GetStatusBar()->Show((bars & 8) != 0);
+  aui_.Update();
 
   wxAcceleratorEntry accels[] = {
       {wxACCEL_CTRL, WXK_INSERT, kCmdEditCopy},   {wxACCEL_SHIFT, WXK_INSERT, kCmdEditPaste},
       {wxACCEL_SHIFT, WXK_DELETE, kCmdEditCut},   {wxACCEL_ALT, WXK_BACK, kCmdEditUndo},
       {wxACCEL_NORMAL, WXK_F2, kCmdFileSave},     {wxACCEL_NORMAL, WXK_F3, kCmdFileOpen},
+      {wxACCEL_NORMAL, WXK_F1, kCmdHelp},         {wxACCEL_SHIFT, WXK_F1, kCmdHelpWhatsThis},
   };
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(accels)), accels));
 
@@ -141,12 +212,14 @@ MainFrame::MainFrame()
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateUi, this);
   Bind(wxEVT_TIMER, &MainFrame::OnTimer, this);
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
-  notebook_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
+  notebook_->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
+  notebook_->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &MainFrame::OnPageClose, this);
   timer_.Start(250);
 }
 
 MainFrame::~MainFrame() {
   timer_.Stop();
+  aui_.UnInit();
   g_mainFrame = nullptr;
 }
 
@@ -161,6 +234,8 @@ void MainFrame::BuildMenus() {
   file->Append(kCmdToolsProperties, "Propert&ies");
   file->AppendSeparator();
   file->Append(kCmdFilePrint, "&Print...\tCtrl+P");
+  file->Append(kCmdFilePrintPreview, "Print Pre&view");
+  file->Append(kCmdFilePrintSetup, "P&rint Setup...");
   file->AppendSeparator();
   file->Append(kCmdAppExit, "E&xit");
   history_.UseMenu(file);
@@ -213,10 +288,17 @@ void MainFrame::BuildMenus() {
   tools->Append(kCmdToolsOptions, "&Options...");
 
   auto* window = new wxMenu;
+  window->Append(kCmdWindowNew, "&New Window");
+  window->Append(kCmdWindowCascade, "&Cascade");
+  window->Append(kCmdWindowTileHorizontal, "Tile &Horizontally");
+  window->Append(kCmdWindowTileVertical, "Tile &Vertically");
+  window->AppendSeparator();
   window->Append(kCmdWindowNext, "Ne&xt Pane\tF6");
   window->Append(kCmdWindowPrevious, "Pre&vious Pane\tShift+F6");
 
   auto* help = new wxMenu;
+  help->Append(kCmdHelp, "&Help Topics\tF1");
+  help->Append(kCmdHelpWhatsThis, "&What's This?\tShift+F1");
   help->Append(kCmdHelpTipOfTheDay, "&Tip of the Day...");
   help->AppendSeparator();
   help->Append(kCmdHelpAbout, "&About Dravent...");
@@ -230,98 +312,122 @@ void MainFrame::BuildMenus() {
   bar->Append(window, "&Window");
   bar->Append(help, "&Help");
   SetMenuBar(bar);
-  // Drop-down items show the picture of the same command on the toolbars.
-  const struct {
-    int id;
-    const char* art;
-  } pictures[] = {
-      {kCmdFileNew, wxART_NEW},     {kCmdFileOpen, wxART_FILE_OPEN}, {kCmdFileSave, wxART_FILE_SAVE},
-      {kCmdFileSaveAs, wxART_FILE_SAVE_AS}, {kCmdFilePrint, wxART_PRINT}, {kCmdEditCut, wxART_CUT},
-      {kCmdEditCopy, wxART_COPY},   {kCmdEditPaste, wxART_PASTE},    {kCmdEditUndo, wxART_UNDO},
-      {kCmdEditDelete, wxART_DELETE}, {kCmdEditFindReplace, wxART_FIND},
-      {kCmdEditJump, wxART_GOTO_LAST}, {kCmdToolsAddBookmark, wxART_ADD_BOOKMARK},
-      {kCmdHelpTipOfTheDay, wxART_TIP}, {kCmdHelpAbout, wxART_INFORMATION}, {kCmdAppExit, wxART_QUIT},
-  };
-  for (const auto& p : pictures) {
-    wxMenuItem* item = bar->FindItem(p.id);
-    const wxBitmap bitmap = wxArtProvider::GetBitmap(p.art, wxART_MENU, wxSize(16, 16));
+  // Drop-down items show the picture of the same command on the toolbars,
+  // except the marked ones, whose mark shows the state.
+  for (const CommandInfo& c : kCommands) {
+    if (c.kind != wxITEM_NORMAL) continue;
+    wxMenuItem* item = bar->FindItem(c.id);
+    const wxBitmap bitmap = Picture(c.picture);
     if (item && bitmap.IsOk()) item->SetBitmap(bitmap);
+    if (item) item->SetHelp(c.help);
   }
 }
 
-void MainFrame::BuildToolbar() {
-  const long style = wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER;
-  auto* general = new wxToolBar(panel_, kIdToolbarGeneral, wxDefaultPosition, wxDefaultSize, style);
-  general->SetToolBitmapSize(wxSize(16, 16));
-  general->AddTool(kCmdFileNew, "New", ToolBitmap(wxART_NEW, "N"), "New");
-  general->AddTool(kCmdFileOpen, "Open", ToolBitmap(wxART_FILE_OPEN, "O"), "Open");
-  general->AddTool(kCmdFileSave, "Save", ToolBitmap(wxART_FILE_SAVE, "S"), "Save");
+void MainFrame::BuildToolbars() {
+  auto* general = new DraventToolBar(this, kIdToolbarGeneral);
+  for (int id : {kCmdFileNew, kCmdFileOpen, kCmdFileSave}) general->AddCommand(id);
   general->AddSeparator();
-  general->AddTool(kCmdEditCut, "Cut", ToolBitmap(wxART_CUT, "X"), "Cut");
-  general->AddTool(kCmdEditCopy, "Copy", ToolBitmap(wxART_COPY, "C"), "Copy");
-  general->AddTool(kCmdEditPaste, "Paste", ToolBitmap(wxART_PASTE, "V"), "Paste");
+  for (int id : {kCmdEditCut, kCmdEditCopy, kCmdEditPaste}) general->AddCommand(id);
   general->AddSeparator();
-  general->AddTool(kCmdEditUndo, "Undo", ToolBitmap(wxART_UNDO, "U"), "Undo");
-  general->AddTool(kCmdEditFindReplace, "Find/Replace", ToolBitmap(wxART_FIND, "F"), "Find/Replace");
+  for (int id : {kCmdEditUndo, kCmdEditFindReplace}) general->AddCommand(id);
   general->AddSeparator();
   combo_ = CreateBookmarkCombo(general, kIdBookmarkCombo);
   if (combo_ != nullptr) {
+    combo_->SetHelpText("Bookmarks of the active document. Choose one to move the cursor there; "
+                        "hold Shift to select up to it.");
     general->AddControl(static_cast<wxControl*>(combo_));
     general->AddSeparator();
   }
-  general->AddTool(kCmdFilePrint, "Print", ToolBitmap(wxART_PRINT, "P"), "Print");
-  general->AddTool(kCmdHelpAbout, "About", ToolBitmap(wxART_INFORMATION, "?"), "About");
-  general->Realize();
+  for (int id : {kCmdFilePrint, kCmdHelpAbout, kCmdHelpWhatsThis}) general->AddCommand(id);
 
-  auto* viewBar = new wxToolBar(panel_, kIdToolbarView, wxDefaultPosition, wxDefaultSize, style);
-  viewBar->SetToolBitmapSize(wxSize(16, 16));
-  viewBar->AddCheckTool(kCmdViewAsciiPane, "ASCII Pane", ToolBitmap({}, "AP"), wxNullBitmap, "ASCII Pane");
+  auto* viewBar = new DraventToolBar(this, kIdToolbarView);
+  viewBar->AddCommand(kCmdViewAsciiPane);
   viewBar->AddSeparator();
-  viewBar->AddRadioTool(kCmdViewByte, "Byte", ToolBitmap({}, "8"), wxNullBitmap, "Byte");
-  viewBar->AddRadioTool(kCmdViewWord, "Word", ToolBitmap({}, "16"), wxNullBitmap, "Word");
-  viewBar->AddRadioTool(kCmdViewDouble, "Double", ToolBitmap({}, "32"), wxNullBitmap, "Double");
-  viewBar->AddRadioTool(kCmdViewLong, "Long", ToolBitmap({}, "64"), wxNullBitmap, "Long");
-  viewBar->AddRadioTool(kCmdViewAscii, "ASCII View", ToolBitmap({}, "A"), wxNullBitmap, "ASCII View");
+  for (int id : {kCmdViewByte, kCmdViewWord, kCmdViewDouble, kCmdViewLong, kCmdViewAscii})
+    viewBar->AddCommand(id);
   viewBar->AddSeparator();
-  viewBar->AddCheckTool(kCmdViewKeepCursor, "Keep Cursor in Pane", ToolBitmap({}, "K"), wxNullBitmap,
-                        "Keep Cursor in Pane");
-  viewBar->AddTool(kCmdViewBytesPerRow, "Bytes per Row", ToolBitmap({}, "R"), "Bytes per Row");
+  viewBar->AddCommand(kCmdViewKeepCursor);
+  viewBar->AddCommand(kCmdViewBytesPerRow);
   viewBar->AddSeparator();
-  viewBar->AddTool(kCmdHelpTipOfTheDay, "Tip of the Day", ToolBitmap(wxART_TIP, "T"), "Tip of the Day");
-  viewBar->Realize();
+  viewBar->AddCommand(kCmdHelpTipOfTheDay);
 
-  auto* toolsBar = new wxToolBar(panel_, kIdToolbarTools, wxDefaultPosition, wxDefaultSize, style);
-  toolsBar->SetToolBitmapSize(wxSize(16, 16));
-  toolsBar->AddTool(kCmdToolsBookmarks, "Bookmarks", ToolBitmap({}, "Bm"), "Bookmarks");
-  toolsBar->AddTool(kCmdToolsAddBookmark, "Add Bookmark", ToolBitmap(wxART_ADD_BOOKMARK, "B+"), "Add Bookmark");
-  toolsBar->AddTool(kCmdToolsProperties, "Properties", ToolBitmap({}, "Pr"), "Properties");
+  auto* toolsBar = new DraventToolBar(this, kIdToolbarTools);
+  for (int id : {kCmdToolsBookmarks, kCmdToolsAddBookmark, kCmdToolsProperties}) toolsBar->AddCommand(id);
   toolsBar->AddSeparator();
-  toolsBar->AddTool(kCmdToolsTruncate, "Truncate file", ToolBitmap({}, "Tr"), "Truncate file");
+  toolsBar->AddCommand(kCmdToolsTruncate);
   toolsBar->AddSeparator();
-  toolsBar->AddTool(kCmdInsertBytes, "Insert Bytes", ToolBitmap({}, "IB"), "Insert Bytes");
-  toolsBar->AddTool(kCmdInsertFile, "Insert File", ToolBitmap({}, "IF"), "Insert File");
-  toolsBar->AddTool(kCmdInsertSymbol, "Insert Symbol", ToolBitmap({}, "IS"), "Insert Symbol");
+  for (int id : {kCmdInsertBytes, kCmdInsertFile, kCmdInsertSymbol}) toolsBar->AddCommand(id);
   toolsBar->AddSeparator();
-  toolsBar->AddTool(kCmdEditJump, "Jump to", ToolBitmap(wxART_GOTO_LAST, "J"), "Jump to");
-  toolsBar->AddTool(kCmdToolsClipboardWizard, "Clipboard Wizard", ToolBitmap({}, "CW"), "Clipboard Wizard");
-  toolsBar->AddTool(kCmdToolsOptions, "Options", ToolBitmap({}, "Op"), "Options");
-  toolsBar->Realize();
+  for (int id : {kCmdEditJump, kCmdToolsClipboardWizard, kCmdToolsOptions}) toolsBar->AddCommand(id);
 
   bars_[0] = general;
   bars_[1] = viewBar;
   bars_[2] = toolsBar;
-  for (wxToolBar* bar : bars_) toolbarRow_->Add(bar, 0, wxRIGHT, 6);
+  const char* captions[3] = {"General", "View", "Tools"};
+  for (int i = 0; i < 3; ++i) {
+    wxAuiToolBar* bar = bars_[i];
+    bar->Realize();
+    bar->SetHelpText(wxString("The ") + captions[i] + " toolbar. Drag its handle to float it or to "
+                     "dock it on another side of the window.");
+    // The bars also work while floating in their own window.
+    bar->Bind(wxEVT_TOOL, &MainFrame::OnCommand, this);
+    bar->Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateUi, this);
+    wxAuiPaneInfo pane;
+    pane.Name(kBarNames[i]).Caption(captions[i]).ToolbarPane().Top().Row(i == 0 ? 0 : 1)
+        .Position(i == 2 ? 1 : 0);
+    // The General bar carries the bookmark combo and stays horizontal.
+    if (i == 0) pane.LeftDockable(false).RightDockable(false);
+    aui_.AddPane(bar, pane);
+  }
 }
 
+void MainFrame::RestoreBarLayout() {
+  wxConfigBase* config = wxConfigBase::Get(false);
+  if (config == nullptr) return;
+  const wxString layout = config->Read("/Bars/Layout", wxString());
+  if (layout.empty() || !aui_.LoadPerspective(layout, false)) return;
+  // The bars' sizes come from their buttons, not from the stored text.
+  for (wxAuiToolBar* bar : bars_) {
+    wxAuiPaneInfo& pane = aui_.GetPane(bar);
+    if (pane.IsOk()) pane.BestSize(bar->GetBestSize());
+  }
+  aui_.GetPane(notebook_).Show();
+}
+
+void MainFrame::SaveBarLayout() {
+  if (wxConfigBase* config = wxConfigBase::Get(false)) config->Write("/Bars/Layout", aui_.SavePerspective());
+}
+
+bool MainFrame::BarShown(int index) { return aui_.GetPane(bars_[index]).IsShown(); }
+
 void MainFrame::ShowBar(int index, bool show) {
-  bars_[index]->Show(show);
-  panel_->Layout();
+  aui_.GetPane(bars_[index]).Show(show);
+  aui_.Update();
+}
+
+void MainFrame::SizeStatusPanes() {
+  // Each pane as wide as its widest text in the status bar's own font.
+  wxStatusBar* status = GetStatusBar();
+  const auto width = [status](std::initializer_list<const char*> texts) {
+    int widest = 0;
+    for (const char* text : texts) widest = std::max(widest, status->GetTextExtent(text).x);
+    return widest + 2 * status->GetBorderX() + 16;
+  };
+  const int widths[6] = {
+      -1,
+      width({"Ln 99999999,  Col 99999", "Addr: 0x00000000", "Addr: 2147483647"}),
+      width({"OVR"}),
+      width({"CAP"}),
+      width({"NUM"}),
+      width({"SCRL"}),
+  };
+  status->SetStatusWidths(6, widths);
+  status->SetMinHeight(status->GetTextExtent("Ay").y + 2 * status->GetBorderY());
 }
 
 ChildFrame* MainFrame::ActiveChild() {
   if (!notebook_) return nullptr;
-  const int page = notebook_->GetSelection();
-  return page == wxNOT_FOUND ? nullptr : static_cast<ChildFrame*>(notebook_->GetPage(page));
+  return static_cast<ChildFrame*>(notebook_->GetCurrentPage());
 }
 
 HexView* MainFrame::ActiveView() {
@@ -329,61 +435,132 @@ HexView* MainFrame::ActiveView() {
   return child ? child->View() : nullptr;
 }
 
+std::vector<HexView*> MainFrame::ViewsOf(const CDraventDoc* doc) {
+  std::vector<HexView*> views;
+  for (size_t i = 0; i < notebook_->GetPageCount(); ++i) {
+    auto* child = static_cast<ChildFrame*>(notebook_->GetPage(i));
+    if (&child->View()->Document() == doc) views.push_back(child->View());
+  }
+  return views;
+}
+
 void MainFrame::SetStatusPane(int pane, const wxString& text) {
   if (GetStatusBar() && GetStatusBar()->GetStatusText(pane) != text) SetStatusText(text, pane);
 }
 
+void MainFrame::AddChild(ChildFrame* child) {
+  notebook_->AddPage(child, child->Title(), true);
+  child->View()->SetFocus();
+  RefreshBookmarkCombo();
+  RefreshTitles();
+}
+
 void MainFrame::NewDocument() {
-  auto doc = std::make_unique<CDraventDoc>();
+  auto doc = std::make_shared<CDraventDoc>();
   if (!doc->OnNewDocument()) return;
   auto* child = new ChildFrame(notebook_, std::move(doc));
   child->newName = wxString::Format("Hex%d", ++newCount_);
-  notebook_->AddPage(child, child->Title(), true);
-  child->View()->SetFocus();
-  RefreshBookmarkCombo();
+  AddChild(child);
 }
 
-bool MainFrame::OpenDocument(const wxString& path) {
-  auto doc = std::make_unique<CDraventDoc>();
+bool MainFrame::OpenDocument(const wxString& given) {
+  // The recent-file list and the document keep the full path, so both work
+  // from any folder.
+  wxFileName name(given);
+  name.MakeAbsolute();
+  const wxString path = name.GetFullPath();
+  auto doc = std::make_shared<CDraventDoc>();
   if (!doc->OnOpenDocument(FileNameBytes(path))) return false;
-  auto* child = new ChildFrame(notebook_, std::move(doc));
-  notebook_->AddPage(child, child->Title(), true);
-  child->View()->SetFocus();
+  AddChild(new ChildFrame(notebook_, std::move(doc)));
   history_.AddFileToHistory(path);
-  RefreshBookmarkCombo();
   return true;
+}
+
+void MainFrame::NewWindow() {
+  ChildFrame* active = ActiveChild();
+  if (active == nullptr) return;
+  auto* child = new ChildFrame(notebook_, active->DocumentPointer());
+  child->newName = active->newName;
+  AddChild(child);
+}
+
+void MainFrame::CascadeWindows() {
+  const size_t count = notebook_->GetPageCount();
+  if (count == 0) return;
+  wxWindow* current = notebook_->GetCurrentPage();
+  std::vector<std::pair<wxWindow*, wxString>> pages;
+  for (size_t i = 0; i < count; ++i) pages.emplace_back(notebook_->GetPage(i), notebook_->GetPageText(i));
+  Freeze();
+  // Taking every page out drops the extra tab groups; put back, they share one.
+  for (size_t i = count; i-- > 0;) notebook_->RemovePage(i);
+  for (auto& [page, text] : pages) notebook_->AddPage(page, text, page == current);
+  Thaw();
+  if (current) current->SetFocus();
+}
+
+void MainFrame::TileWindows(bool horizontal) {
+  CascadeWindows();
+  const size_t count = notebook_->GetPageCount();
+  if (count < 2) return;
+  wxWindow* current = notebook_->GetCurrentPage();
+  Freeze();
+  for (size_t i = 1; i < count; ++i) notebook_->Split(i, horizontal ? wxBOTTOM : wxRIGHT);
+  // Split adds one group per page, in page order; each gets its own row of
+  // the dock and an equal share of the window.
+  auto& manager = const_cast<wxAuiManager&>(notebook_->GetAuiManager());
+  const wxSize client = notebook_->GetClientSize();
+  const int n = static_cast<int>(count);
+  const wxSize share = horizontal ? wxSize(client.x, client.y / n) : wxSize(client.x / n, client.y);
+  wxAuiPaneInfoArray& panes = manager.GetAllPanes();
+  int row = 0;
+  for (size_t i = 0; i < panes.GetCount(); ++i) {
+    wxAuiPaneInfo& pane = panes.Item(i);
+    if (pane.name == "dummy") continue;
+    pane.BestSize(share);
+    if (pane.dock_direction == wxAUI_DOCK_CENTER) continue;
+    if (horizontal) pane.Bottom();
+    else pane.Right();
+    pane.Layer(0).Row(row++).Position(0);
+  }
+  manager.Update();
+  Thaw();
+  if (current) current->SetFocus();
 }
 
 bool MainFrame::SaveDocument(ChildFrame* child, bool saveAs) {
   CDraventDoc& doc = child->View()->Document();
   wxString path = FileNameString(doc.GetPathName());
   if (saveAs || path.empty()) {
-    wxFileDialog dialog(this, "Save As", wxEmptyString, path.empty() ? child->Title() + ".bin" : path,
+    wxFileDialog dialog(this, "Save As", wxEmptyString, path.empty() ? child->newName + ".bin" : path,
                         "Dravent Files (*.bin)|*.bin|All Files (*.*)|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return false;  // a cancelled dialog cancels silently
     path = dialog.GetPath();
   }
   const bool saved = doc.OnSaveDocument(FileNameBytes(path));
+  if (saved) history_.AddFileToHistory(path);
   child->View()->Redraw();
   RefreshTitles();
   return saved;
 }
 
 bool MainFrame::ClosePage(int index) {
+  if (index < 0 || index >= static_cast<int>(notebook_->GetPageCount())) return false;
   auto* child = static_cast<ChildFrame*>(notebook_->GetPage(index));
   CDraventDoc& doc = child->View()->Document();
-  if (doc.IsModified()) {
+  const bool lastView = ViewsOf(&doc).size() == 1;
+  if (lastView && doc.IsModified()) {
     notebook_->SetSelection(index);
-    const int answer = wxMessageBox("Save changes to " + child->Title().BeforeLast('*').Trim() + "?",
+    const int answer = wxMessageBox("Save changes to " + child->BaseTitle() + "?",
                                     "Dravent", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
     if (answer == wxCANCEL) return false;
     if (answer == wxYES && !SaveDocument(child, false)) return false;
   }
   if (tipView_ == child->View()) tipView_ = nullptr;
-  doc.OnCloseDocument();
+  if (lastView) doc.OnCloseDocument();
   notebook_->DeletePage(index);
   RefreshBookmarkCombo();
+  RefreshTitles();
   return true;
 }
 
@@ -398,18 +575,38 @@ void MainFrame::RefreshTitles() {
   if (GetTitle() != title) SetTitle(title);
 }
 
+void MainFrame::DocumentChanged(HexView* source) {
+  for (HexView* view : ViewsOf(&source->Document()))
+    if (view != source) view->Refresh(false);
+  RefreshTitles();
+}
+
 void MainFrame::RefreshBookmarkCombo() {
   if (combo_ == nullptr) return;
   FillBookmarkCombo(combo_, ActiveView());
 }
 
-void MainFrame::OnPageChanged(wxBookCtrlEvent& event) {
+void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
   DataTipCancel();
   tipView_ = ActiveView();
   RefreshBookmarkCombo();
   RefreshTitles();
   if (HexView* view = ActiveView()) view->UpdateCaretStatus();
   event.Skip();
+}
+
+void MainFrame::OnPageClose(wxAuiNotebookEvent& event) {
+  // The page closes (or not) through the same questions as File > Close.
+  event.Veto();
+  const int index = event.GetSelection();
+  CallAfter([this, index] { ClosePage(index); });
+}
+
+void MainFrame::Print(bool preview) {
+  HexView* view = ActiveView();
+  if (view == nullptr) return;
+  if (preview) ShowPrintPreview(this, *view);
+  else PrintView(this, *view);
 }
 
 void MainFrame::OnCommand(wxCommandEvent& event) {
@@ -435,13 +632,19 @@ void MainFrame::OnCommand(wxCommandEvent& event) {
       if (ok) OpenDocument(dialog.GetPath());
       return;
     }
+    case kCmdFilePrintSetup: ShowPageSetup(this); return;
     case kCmdAppExit: Close(); return;
     case kCmdToolsOptions: ShowOptionsDialog(this); if (view) view->Redraw(); return;
     case kCmdHelpTipOfTheDay: ShowTipOfTheDayDialog(this, false); return;
     case kCmdHelpAbout: ShowAboutDialog(this); return;
-    case kCmdViewToolbarGeneral: ShowBar(0, !bars_[0]->IsShown()); return;
-    case kCmdViewToolbarView: ShowBar(1, !bars_[1]->IsShown()); return;
-    case kCmdViewToolbarTools: ShowBar(2, !bars_[2]->IsShown()); return;
+    case kCmdHelp: ShowHelpContents(this); return;
+    case kCmdHelpWhatsThis: {
+      wxContextHelp help(this);
+      return;
+    }
+    case kCmdViewToolbarGeneral: ShowBar(0, !BarShown(0)); return;
+    case kCmdViewToolbarView: ShowBar(1, !BarShown(1)); return;
+    case kCmdViewToolbarTools: ShowBar(2, !BarShown(2)); return;
     case kCmdViewStatusBar:
       GetStatusBar()->Show(!GetStatusBar()->IsShown());
       SendSizeEvent();
@@ -450,6 +653,10 @@ void MainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdWindowPrevious:
       if (notebook_->GetPageCount() > 1) notebook_->AdvanceSelection(id == kCmdWindowNext);
       return;
+    case kCmdWindowNew: NewWindow(); return;
+    case kCmdWindowCascade: CascadeWindows(); return;
+    case kCmdWindowTileHorizontal: TileWindows(true); return;
+    case kCmdWindowTileVertical: TileWindows(false); return;
     default: break;
   }
   if (!view) return;
@@ -460,10 +667,11 @@ void MainFrame::OnCommand(wxCommandEvent& event) {
     }
   }
   switch (id) {
-    case kCmdFileClose: ClosePage(notebook_->GetSelection()); break;
+    case kCmdFileClose: ClosePage(notebook_->GetPageIndex(child)); return;
     case kCmdFileSave: SaveDocument(child, false); break;
     case kCmdFileSaveAs: SaveDocument(child, true); break;
-    case kCmdFilePrint: view::ShowViewMessage(view::kMsgPrinting, 0, kMbIconInformation); break;
+    case kCmdFilePrint: Print(false); break;
+    case kCmdFilePrintPreview: Print(true); break;
     case kCmdEditUndo: view->OnEditUndo(); break;
     case kCmdEditCut: view->OnEditCut(); break;
     case kCmdEditCopy: view->OnEditCopy(); break;
@@ -496,13 +704,17 @@ void MainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
   HexView* view = ActiveView();
   switch (id) {
     case kCmdFileNew: case kCmdFileOpen: case kCmdAppExit: case kCmdToolsOptions:
-    case kCmdHelpTipOfTheDay: case kCmdHelpAbout:
+    case kCmdHelpTipOfTheDay: case kCmdHelpAbout: case kCmdHelp: case kCmdHelpWhatsThis:
+    case kCmdFilePrintSetup:
       event.Enable(true);
       return;
-    case kCmdViewToolbarGeneral: event.Check(bars_[0]->IsShown()); return;
-    case kCmdViewToolbarView: event.Check(bars_[1]->IsShown()); return;
-    case kCmdViewToolbarTools: event.Check(bars_[2]->IsShown()); return;
+    case kCmdViewToolbarGeneral: event.Check(BarShown(0)); return;
+    case kCmdViewToolbarView: event.Check(BarShown(1)); return;
+    case kCmdViewToolbarTools: event.Check(BarShown(2)); return;
     case kCmdViewStatusBar: event.Check(GetStatusBar()->IsShown()); return;
+    case kCmdWindowCascade: case kCmdWindowTileHorizontal: case kCmdWindowTileVertical:
+      event.Enable(notebook_->GetPageCount() > 0);
+      return;
     default: break;
   }
   if (id >= wxID_FILE1 && id <= wxID_FILE9) return;
@@ -514,8 +726,18 @@ void MainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
   const int mode = view->ViewMode();
   for (const ModeItem& item : kModeItems) {
     if (item.id == id) {
-      event.Check(view::ModeCommandChecked(mode, item.command));
+      const bool checked = view::ModeCommandChecked(mode, item.command);
+      event.Check(checked);
       event.Enable(view::ModeCommandEnabled(mode, item.command));
+      // A check item's native mark can drift from the item's own state (a key
+      // pressed while the item was disabled flips it): set it afresh.
+      if (auto* menu = wxDynamicCast(event.GetEventObject(), wxMenu)) {
+        wxMenuItem* menuItem = menu->FindItem(id);
+        if (menuItem && menuItem->GetKind() == wxITEM_CHECK) {
+          menuItem->Check(!checked);
+          menuItem->Check(checked);
+        }
+      }
       return;
     }
   }
@@ -577,8 +799,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     }
   }
   auto& s = AppState().settings;
-  s.toolbars = (GetStatusBar()->IsShown() ? 8 : 0) + (bars_[0]->IsShown() ? 4 : 0) +
-               (bars_[2]->IsShown() ? 2 : 0) + (bars_[1]->IsShown() ? 1 : 0);
+  s.toolbars = (GetStatusBar()->IsShown() ? 8 : 0) + (BarShown(0) ? 4 : 0) + (BarShown(2) ? 2 : 0) +
+               (BarShown(1) ? 1 : 0);
+  SaveBarLayout();
   if (wxConfigBase* config = wxConfigBase::Get(false)) {
     config->SetPath("/Recent File List");
     history_.Save(*config);

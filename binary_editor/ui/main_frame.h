@@ -1,19 +1,24 @@
-// MainFrame: the editor's main window: menu bar, toolbar with the bookmark
-// combo, status bar (messages, caret position, "OVR"), a notebook of
-// document pages, and the 250 ms DataTip clock.
+// MainFrame: the editor's main window: menu bar, three toolbars that float
+// and dock (General with the bookmark combo, View, Tools), a status bar with
+// the caret position and "OVR", the documents as notebook pages that can be
+// tiled side by side or one above the other, and the 250 ms DataTip clock.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include <wx/aui/aui.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-class wxNotebook;
-class wxBookCtrlEvent;
-class wxToolBar;
-class wxBoxSizer;
-class wxPanel;
+class wxAuiNotebook;
+class wxAuiNotebookEvent;
+class wxAuiToolBar;
+
+namespace dravent {
+class CDraventDoc;
+}
 
 namespace dravent::ui {
 
@@ -28,8 +33,17 @@ class MainFrame : public wxFrame {
   // Opens a file in a new page (false on failure, message shown).
   bool OpenDocument(const wxString& path);
   void NewDocument();
+  // A second view on the active document.
+  void NewWindow();
+  // Tile: every view gets its own part of the window, side by side
+  // (vertical) or one above the other (horizontal); Cascade gathers them
+  // into one stack of pages again.
+  void TileWindows(bool horizontal);
+  void CascadeWindows();
   ChildFrame* ActiveChild();
   HexView* ActiveView();
+  // Views of a document, in page order.
+  std::vector<HexView*> ViewsOf(const CDraventDoc* doc);
 
   void SetStatusPane(int pane, const wxString& text);
   // DataTip clock: the pointer moved over a view (restart at 0) or anything
@@ -39,29 +53,35 @@ class MainFrame : public wxFrame {
   void DataTipRestart();
   void RefreshBookmarkCombo();
   void RefreshTitles();
+  // A view changed its document: the other views of it repaint.
+  void DocumentChanged(HexView* source);
+
+  wxFileHistory history_;
 
  private:
   void BuildMenus();
-  void BuildToolbar();
+  void BuildToolbars();
+  void SizeStatusPanes();
+  void RestoreBarLayout();
+  void SaveBarLayout();
   void OnCommand(wxCommandEvent& event);
   void OnUpdateUi(wxUpdateUIEvent& event);
   void OnTimer(wxTimerEvent& event);
   void OnClose(wxCloseEvent& event);
-  void OnPageChanged(wxBookCtrlEvent& event);
+  void OnPageChanged(wxAuiNotebookEvent& event);
+  void OnPageClose(wxAuiNotebookEvent& event);
+  void AddChild(ChildFrame* child);
   bool SaveDocument(ChildFrame* child, bool saveAs);
   bool ClosePage(int index);
+  bool BarShown(int index);
   void ShowBar(int index, bool show);
+  void Print(bool preview);
 
-  wxNotebook* notebook_ = nullptr;
-  wxPanel* panel_ = nullptr;
-  wxBoxSizer* toolbarRow_ = nullptr;
-  wxToolBar* bars_[3] = {};  // General, View, Tools
+  wxAuiManager aui_;
+  wxAuiNotebook* notebook_ = nullptr;
+  wxAuiToolBar* bars_[3] = {};  // General, View, Tools
   wxWindow* combo_ = nullptr;
   wxTimer timer_;
- public:
-  wxFileHistory history_;
-
- private:
   HexView* tipView_ = nullptr;
   int hoverCounter_ = 51;
   int newCount_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 namespace dravent::view {
@@ -215,6 +216,26 @@ int64_t ScrollTop(ScrollCode code, int64_t top, int bytesPerRow, int lastRow, in
       break;
   }
   return top;
+}
+
+WheelScroll WheelScrollBy(int notches, int linesPerNotch, bool sideways, int64_t top,
+                          int bytesPerRow, int lastRow, int size, int column, int totalColumns,
+                          int pageColumns) {
+  WheelScroll out{top, column};
+  const int steps = std::clamp(std::abs(notches) * std::max(linesPerNotch, 1), 0, 10000);
+  if (sideways) {
+    const int widest = std::max(totalColumns - pageColumns, 0);
+    const int64_t moved = static_cast<int64_t>(column) - (notches > 0 ? 2 : -2) * int64_t{steps};
+    out.column = static_cast<int>(std::clamp<int64_t>(moved, 0, widest));
+    return out;
+  }
+  const ScrollCode code = notches > 0 ? ScrollCode::kLineUp : ScrollCode::kLineDown;
+  for (int i = 0; i < steps; ++i) {
+    const int64_t next = ScrollTop(code, out.top, bytesPerRow, lastRow, size);
+    if (next == out.top) break;
+    out.top = next;
+  }
+  return out;
 }
 
 int ApplyModeCommand(int mode, ModeCommand command) {

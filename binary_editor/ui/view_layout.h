@@ -98,6 +98,18 @@ enum class ScrollCode { kLineUp, kLineDown, kPageUp, kPageDown, kThumb, kEnd, kT
 int64_t ScrollTop(ScrollCode code, int64_t top, int bytesPerRow, int lastRow, int size,
                   int thumbPos = 0, double scale = 1.0);
 
+// The mouse wheel: notches > 0 turn up (or left), < 0 down (or right).
+// Vertically the view moves linesPerNotch rows per notch with the bounds of
+// the scroll bar's arrows; sideways (the wheel's own horizontal axis, or
+// Shift) it moves 2 x linesPerNotch columns within the row width.
+struct WheelScroll {
+  int64_t top;
+  int column;
+};
+WheelScroll WheelScrollBy(int notches, int linesPerNotch, bool sideways, int64_t top,
+                          int bytesPerRow, int lastRow, int size, int column, int totalColumns,
+                          int pageColumns);
+
 // View-menu commands on the mode word.
 enum class ModeCommand { kByte, kWord, kDouble, kLong, kAsciiView, kAsciiPane, kKeepCursor };
 int ApplyModeCommand(int mode, ModeCommand command);

@@ -10,10 +10,13 @@
 #include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/imaglist.h>
 #include <wx/radiobut.h>
+#include <wx/statbmp.h>
 
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/dravent_doc.h"
+#include "binary_editor/ui/art.h"
 #include "binary_editor/ui/dialog_hooks.h"
 #include "binary_editor/ui/dialogs/dialog_common.h"
 #include "binary_editor/ui/dialogs/logic/caret.h"
@@ -85,9 +88,14 @@ class ClipboardWizard : public wxDialog {
     ls->Add(entire_, 0, wxALL, 6);
     ls->Add(doNotShow_, 0, wxALL, 10);
     location_->SetSizer(ls);
-    tabs_->AddPage(content, "Content Info   ");
-    tabs_->AddPage(location_, "Location   ");
-    top->Add(tabs_, 1, wxEXPAND | wxALL, 6);
+    tabs_->SetImageList(DialogImageList());
+    const bool images = DialogImageList() != nullptr;
+    tabs_->AddPage(content, "Content Info   ", false, images ? kImageContent : -1);
+    tabs_->AddPage(location_, "Location   ", false, images ? kImageLocation : -1);
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    body->Add(new wxStaticBitmap(this, wxID_ANY, Picture("wizard_clipboard")), 0, wxALL, 6);
+    body->Add(tabs_, 1, wxEXPAND | wxALL, 6);
+    top->Add(body, 1, wxEXPAND);
     top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(top);
     atCaret_->SetValue(true);

@@ -10,11 +10,16 @@
 #include <wx/panel.h>
 #include <wx/spinbutt.h>
 #include <wx/statbox.h>
+#include <wx/bmpbuttn.h>
+#include <wx/imaglist.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
 #include "binary_editor/dravent_app.h"
+#include "binary_editor/ui/art.h"
 #include "binary_editor/ui/dialog_hooks.h"
+#include "binary_editor/ui/registration.h"
 #include "binary_editor/ui/dialogs/dialog_common.h"
 #include "binary_editor/ui/dialogs/folder_dialog.h"
 #include "binary_editor/ui/dialogs/logic/dialog_strings.h"
@@ -78,6 +83,16 @@ class OptionsDialog : public wxDialog {
     auto* file = new wxStaticBoxSizer(wxVERTICAL, general, "File");
     recent_ = std::make_unique<NumberField>(file->GetStaticBox(), file, "&Recent File List", "entries",
                                             f.recentFiles, 0, 9, 1);
+    // Only on request: nothing registers the file type at start-up.
+    auto* registerBin = new wxButton(file->GetStaticBox(), wxID_ANY, "Open .&bin files with Dravent");
+    registerBin->SetHelpText("Registers Dravent with the desktop as the program for .bin files that "
+                             "no other program claims.");
+    file->Add(registerBin, 0, wxALL, 8);
+    registerBin->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+      wxString report;
+      const bool ok = RegisterBinFiles(report);
+      wxMessageBox(report, ok ? "Information" : "Error", wxOK | (ok ? wxICON_INFORMATION : wxICON_ERROR), this);
+    });
     g->Add(file, 0, wxEXPAND | wxALL, 6);
     general->SetSizer(g);
 
@@ -103,7 +118,8 @@ class OptionsDialog : public wxDialog {
     folder_ = new wxTextCtrl(b->GetStaticBox(), wxID_ANY, Wx(f.bookmarkFolder), wxDefaultPosition,
                              wxSize(260, -1));
     folder_->SetMaxLength(dialogs::kMaxFolderPath);
-    browse_ = new wxButton(b->GetStaticBox(), wxID_ANY, "...", wxDefaultPosition, wxSize(44, -1));
+    browse_ = new wxBitmapButton(b->GetStaticBox(), wxID_ANY, Picture("browse"));
+    browse_->SetToolTip("Browse");
     pathRow->Add(folder_, 1, wxALIGN_CENTER_VERTICAL);
     pathRow->Add(browse_, 0, wxLEFT, 4);
     b->Add(pathRow, 0, wxEXPAND | wxALL, 8);
@@ -130,10 +146,12 @@ class OptionsDialog : public wxDialog {
     ts->Add(t, 0, wxEXPAND | wxALL, 6);
     tip->SetSizer(ts);
 
-    tabs->AddPage(general, Wx(dialogs::DialogString(62155)));
-    tabs->AddPage(undo, Wx(dialogs::DialogString(62156)));
-    tabs->AddPage(marks, Wx(dialogs::DialogString(62157)));
-    tabs->AddPage(tip, Wx(dialogs::DialogString(62158)));
+    tabs->SetImageList(DialogImageList());
+    const bool images = DialogImageList() != nullptr;
+    tabs->AddPage(general, Wx(dialogs::DialogString(62155)), false, images ? kImageGeneral : -1);
+    tabs->AddPage(undo, Wx(dialogs::DialogString(62156)), false, images ? kImageUndo : -1);
+    tabs->AddPage(marks, Wx(dialogs::DialogString(62157)), false, images ? kImageBookmarks : -1);
+    tabs->AddPage(tip, Wx(dialogs::DialogString(62158)), false, images ? kImageDataTip : -1);
     top->Add(tabs, 1, wxEXPAND | wxALL, 6);
     top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(top);
@@ -175,7 +193,7 @@ class OptionsDialog : public wxDialog {
   std::unique_ptr<NumberField> undoSize_;
   wxCheckBox* useFiles_;
   wxTextCtrl* folder_;
-  wxButton* browse_;
+  wxBitmapButton* browse_;
   std::array<wxCheckBox*, 7> tipBoxes_{};
   wxChoice* indicator_;
 };

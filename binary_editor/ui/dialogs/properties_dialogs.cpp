@@ -13,9 +13,11 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
+#include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
 #include "binary_editor/dravent_doc.h"
+#include "binary_editor/ui/art.h"
 #include "binary_editor/ui/dialog_hooks.h"
 #include "binary_editor/ui/dialogs/dialog_common.h"
 #include "binary_editor/ui/dialogs/folder_dialog.h"
@@ -59,7 +61,9 @@ class PropertiesDialog : public wxDialog {
     readOnly_->SetValue(p.readOnly);
     d->Add(readOnly_, 0, wxALL, 10);
     document->SetSizer(d);
-    tabs->AddPage(document, "Document  ");
+    tabs->SetImageList(DialogImageList());
+    const bool images = DialogImageList() != nullptr;
+    tabs->AddPage(document, "Document  ", false, images ? kImageDocument : -1);
     if (p.hasSelection) {
       auto* selection = new wxPanel(tabs);
       auto* s = new wxBoxSizer(wxVERTICAL);
@@ -68,7 +72,7 @@ class PropertiesDialog : public wxDialog {
                                    {"Selection Length", p.selectionLength}}),
              0, wxEXPAND | wxALL, 10);
       selection->SetSizer(s);
-      tabs->AddPage(selection, "Selection  ");
+      tabs->AddPage(selection, "Selection  ", false, images ? kImageSelection : -1);
     }
     top->Add(tabs, 1, wxEXPAND | wxALL, 6);
     auto* ok = new wxButton(this, wxID_OK, "OK");
@@ -99,6 +103,10 @@ class FolderDialog : public wxDialog {
     auto* top = new wxBoxSizer(wxVERTICAL);
     tree_ = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(300, 220),
                            wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_SINGLE | wxTR_NO_BUTTONS | wxBORDER_SUNKEN);
+    // The parent folder ".." and the folders have their own pictures.
+    folderImages_.Add(Picture("folder_up"));
+    folderImages_.Add(Picture("folder"));
+    tree_->SetImageList(&folderImages_);
     AddLabelled(this, top, "&Folders:", tree_);
     drivesChoice_ = new wxChoice(this, wxID_ANY);
     for (const auto& drive : drives_) drivesChoice_->Append(Wx(drive.label));
@@ -140,7 +148,8 @@ class FolderDialog : public wxDialog {
   void FillTree() {
     tree_->DeleteAllItems();
     const wxTreeItemId root = tree_->AddRoot("");
-    for (const std::string& name : dialogs::FolderEntries(folder_)) tree_->AppendItem(root, Wx(name));
+    for (const std::string& name : dialogs::FolderEntries(folder_))
+      tree_->AppendItem(root, Wx(name), name == ".." ? 0 : 1);
     ShowPath();
   }
 
@@ -151,6 +160,7 @@ class FolderDialog : public wxDialog {
   }
 
   wxTimer timer_;
+  wxImageList folderImages_{16, 16, true, 2};
   std::string folder_, chosen_;
   std::vector<dialogs::FolderDrive> drives_;
   bool pending_ = false;

@@ -8,12 +8,14 @@
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/valtext.h>
 
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/dravent_doc.h"
+#include "binary_editor/ui/art.h"
 #include "binary_editor/ui/dialog_hooks.h"
 #include "binary_editor/ui/dialogs/dialog_common.h"
 #include "binary_editor/ui/dialogs/logic/dialog_strings.h"
@@ -113,7 +115,10 @@ class SourceTextWizard : public wxDialog {
     top->Add(new wxStaticText(this, wxID_ANY, "Preview"), 0, wxLEFT | wxTOP, 8);
     preview_ = new Preview(this);
     top->Add(preview_, 1, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(top);
+    auto* whole = new wxBoxSizer(wxHORIZONTAL);
+    whole->Add(new wxStaticBitmap(this, wxID_ANY, Picture("wizard_source")), 0, wxALL, 8);
+    whole->Add(top, 1, wxEXPAND);
+    SetSizerAndFit(whole);
 
     decimal_->SetValue(true);
     EnableHex();

@@ -156,6 +156,15 @@ void ShowTipOfTheDayDialog(wxWindow* parent, bool atStartup) {
     if (config && config->ReadLong("/Tip/StartUp", 0) != 0) return;  // tips off: FilePos untouched
   }
   TipDialog dialog(parent);
+  // Above the main window (and the splash), with the keyboard.
+  dialog.Bind(wxEVT_SHOW, [&dialog](wxShowEvent& e) {
+    if (e.IsShown()) dialog.CallAfter([&dialog] {
+      dialog.Raise();
+      dialog.SetFocus();
+    });
+    e.Skip();
+  });
+  dialog.CentreOnParent();
   dialog.ShowModal();
 }
 

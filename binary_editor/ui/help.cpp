@@ -1,0 +1,69 @@
+#include "binary_editor/ui/help.h"
+
+#include <memory>
+
+#include <wx/cshelp.h>
+#include <wx/filesys.h>
+#include <wx/fs_mem.h>
+#include <wx/html/helpctrl.h>
+#include <wx/msgdlg.h>
+
+#include "platform/embed.h"
+
+namespace dravent::ui {
+
+namespace {
+
+const char kBook[] = "memory:dravent_help/dravent.hhp";
+
+wxHtmlHelpController* Controller() {
+  static wxHtmlHelpController* controller = nullptr;
+  if (controller) return controller;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    wxFileSystem::AddHandler(new wxMemoryFSHandler);
+    for (const std::string& name : platform::EmbeddedNames()) {
+      if (name.rfind("help/", 0) != 0) continue;
+      const std::span<const uint8_t> bytes = platform::FindEmbedded(name);
+      wxMemoryFSHandler::AddFile("dravent_help/" + wxString::FromUTF8(name.substr(5)), bytes.data(),
+                                 bytes.size());
+    }
+  }
+  controller = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr);
+  controller->SetTitleFormat("Dravent Help: %s");
+  if (!controller->AddBook(kBook, false)) {
+    delete controller;
+    controller = nullptr;
+  }
+  return controller;
+}
+
+}  // namespace
+
+void InitHelp() {
+  // What's This: a window's help text shows in a small pop-up next to the
+  // pointer; a window without one asks its parent.
+  auto* provider = new wxHelpControllerHelpProvider;
+  provider->SetHelpController(Controller());
+  delete wxHelpProvider::Set(provider);
+}
+
+void ShowHelpContents(wxWindow* parent) {
+  if (wxHtmlHelpController* help = Controller()) {
+    help->SetParentWindow(parent);
+    help->DisplayContents();
+    return;
+  }
+  wxMessageBox("The help book cannot be opened.", "Dravent", wxOK | wxICON_ERROR, parent);
+}
+
+void ShowHelpTopic(wxWindow* parent, const wxString& page) {
+  if (wxHtmlHelpController* help = Controller()) {
+    help->SetParentWindow(parent);
+    if (help->Display(page)) return;
+  }
+  ShowHelpContents(parent);
+}
+
+}  // namespace dravent::ui
