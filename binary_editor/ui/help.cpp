@@ -53,6 +53,7 @@ void ShowHelpContents(wxWindow* parent) {
   if (wxHtmlHelpController* help = Controller()) {
     help->SetParentWindow(parent);
     help->DisplayContents();
+    if (wxWindow* frame = help->GetFrame()) frame->CentreOnParent();
     return;
   }
   wxMessageBox("The help book cannot be opened.", "Dravent", wxOK | wxICON_ERROR, parent);

@@ -50,6 +50,9 @@ HexView::HexView(wxWindow* parent, ChildFrame* frame, std::shared_ptr<CDraventDo
   SetFont(font_);
   MeasureFont();
   SetCaret(new wxCaret(this, std::max(model_.charWidth >> 3, 1), model_.charHeight));
+  SetHelpText("The document: addresses at the left, the data in the middle, its characters at the "
+              "right. Type hexadecimal digits or characters to change it; Insert switches between "
+              "inserting and overwriting; the right button opens a menu of commands.");
   model_.beep = [] { wxBell(); };
   model_.openJump = [this] { ShowJumpDialog(this, *this); };
 

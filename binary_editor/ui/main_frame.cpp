@@ -188,6 +188,8 @@ MainFrame::MainFrame()
   aui_.AddPane(notebook_, wxAuiPaneInfo().Name("Documents").CenterPane().PaneBorder(false));
 
   CreateStatusBar(6);
+  GetStatusBar()->SetHelpText("The status bar: messages, the cursor position, OVR in overwrite mode, "
+                              "and the Caps Lock, Num Lock and Scroll Lock keys.");
   SizeStatusPanes();
   SetStatusText("Ready", 0);
 
@@ -294,7 +296,7 @@ void MainFrame::BuildMenus() {
   window->Append(kCmdWindowTileVertical, "Tile &Vertically");
   window->AppendSeparator();
   window->Append(kCmdWindowNext, "Ne&xt Pane\tF6");
-  window->Append(kCmdWindowPrevious, "Pre&vious Pane\tShift+F6");
+  window->Append(kCmdWindowPrevious, "P&revious Pane\tShift+F6");
 
   auto* help = new wxMenu;
   help->Append(kCmdHelp, "&Help Topics\tF1");
