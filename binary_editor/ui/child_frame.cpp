@@ -64,12 +64,17 @@ void ChildFrame::OnWheel(wxMouseEvent& event) {
   auto& m = view_->Model();
   if (!m.initialised) return;
   // Whole notches only; a fine-grained wheel adds up until it makes one.
-  wheelRest_ += event.GetWheelRotation();
+  // Over a scroll bar the toolkit reports the turn on the other axis, and
+  // so the other way round; there it follows the bar.
+  const bool overBar = event.GetEventObject() == bar_ || event.GetEventObject() == hbar_;
+  wheelRest_ += overBar ? -event.GetWheelRotation() : event.GetWheelRotation();
   const int delta = std::max(event.GetWheelDelta(), 1);
   const int notches = wheelRest_ / delta;
   wheelRest_ -= notches * delta;
   if (notches == 0) return;
-  const bool sideways = event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || event.ShiftDown();
+  const bool sideways =
+      overBar ? event.GetEventObject() == hbar_
+              : event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || event.ShiftDown();
   const int lines = std::max(event.GetLinesPerAction(), 1);
   const view::WheelScroll s =
       view::WheelScrollBy(notches, lines, sideways, m.top, m.layout.bytesPerRow, m.layout.lastRow,

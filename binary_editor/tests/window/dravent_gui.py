@@ -1,0 +1,428 @@
+#!/usr/bin/env python3
+"""dravent tried as a user would: under its own Xvfb with the openbox window
+manager, driven by xdotool, checked on screenshots and files.
+
+    python3 dravent_gui.py PATH/TO/dravent [test ...]
+
+Each test starts the program afresh in a folder of its own (its own HOME,
+settings and working files). Ends with "N passed, N failed"; exit 77 (skip)
+without Xvfb, xdotool, ImageMagick or openbox.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import screen  # noqa: E402
+from screen import keys, window, windows, geometry, wait_for, xdo  # noqa: E402
+
+ICONS = os.path.normpath(os.path.join(HERE, "..", "..", "..", "assets", "dravent", "icons"))
+BARS = {
+    "General": ["new", "open", "save", "cut", "copy", "paste", "undo", "find", "print", "about",
+                "whats_this"],
+    "View": ["ascii_pane", "byte", "word", "double", "long", "ascii_view", "keep_cursor",
+             "bytes_per_row", "tip"],
+    "Tools": ["bookmarks", "add_bookmark", "properties", "truncate", "insert_bytes",
+              "insert_file", "insert_symbol", "jump", "clipboard_wizard", "options"],
+}
+MAIN = r"^Dravent - "
+PROGRAM = None
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Session:
+    """One run of the program in its own folder."""
+
+    def __init__(self, name, settings=None):
+        self.dir = tempfile.mkdtemp(prefix="dravent_%s_" % name)
+        self.home = os.path.join(self.dir, "home")
+        os.makedirs(os.path.join(self.home, ".config", "dravent"))
+        self.settings_path = os.path.join(self.home, ".config", "dravent", "settings")
+        # No tip at start-up unless a test wants it; the settings it gives on top.
+        text = "[Tip]\nStartUp=1\n"
+        if settings:
+            text += settings
+        with open(self.settings_path, "w") as f:
+            f.write(text)
+        self.proc = None
+        self.main = None
+
+    def file(self, name, data):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def start(self, *args, cwd=None, title=MAIN):
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   TEMP=self.dir)
+        self.log = open(os.path.join(self.dir, "log.txt"), "a")
+        self.proc = subprocess.Popen([PROGRAM] + list(args), cwd=cwd or self.dir, env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.main = window(title, 30)
+        check(self.main, "no main window")
+        # A fixed place and size: the default 900 x 640 at the top left.
+        for _ in range(5):
+            xdo("windowsize", self.main, 900, 640)
+            xdo("windowmove", self.main, 0, 0)
+            time.sleep(0.4)
+            self.main = window(MAIN, 5) or self.main
+            x, y, w, h = geometry(self.main)
+            if x < 20 and y < 40 and abs(w - 900) < 4:
+                break
+        time.sleep(2.8)  # the splash window goes after 2.5 s
+        self.focus()
+
+    def focus(self):
+        self.main = window(MAIN, 10) or self.main
+        xdo("windowactivate", "--sync", self.main)
+        time.sleep(0.3)
+
+    def rect(self):
+        self.main = window(MAIN, 10) or self.main
+        return geometry(self.main)
+
+    def menu(self, menu_key, item_key):
+        """A menu command by its keys."""
+        self.focus()
+        keys("alt+" + menu_key, delay=0.7)
+        keys(item_key, delay=0.7)
+
+    def stop(self):
+        if self.proc is None:
+            return
+        for _ in range(5):
+            if self.proc.poll() is not None:
+                break
+            try:
+                self.focus()
+                keys("alt+f", delay=0.8)
+                keys("x", delay=0.8)
+                # "Save changes to ...?": no.
+                for box in windows(r"^Dravent$"):
+                    xdo("windowactivate", "--sync", box)
+                    keys("alt+n", delay=0.5)
+            except Exception:
+                pass
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                keys("Escape")
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.proc = None
+
+    def settings(self):
+        with open(self.settings_path) as f:
+            return f.read()
+
+    def close(self):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def pictures(names):
+    return [screen.Picture(os.path.join(ICONS, n + ".png")) for n in names]
+
+
+def missing_pictures(image, region, names):
+    return [p.name for p in pictures(names) if len(p.find(image, region)) != 1]
+
+
+def band(rect, top=130, bottom=40):
+    x, y, w, h = rect
+    return (x + 2, y + top, w - 4, h - top - bottom)
+
+
+# ---------------------------------------------------------------- tests
+
+
+def test_wheel_scrolls_rows(s):
+    """One notch moves the view three rows over the view and over its scroll
+    bar alike (not a share of the file), and the way back restores it."""
+    s.file("big.bin", bytes((i * 7 + i // 256) & 0xFF for i in range(1 << 20)))
+    s.start("big.bin")
+    x, y, w, h = s.rect()
+    area = band((x, y, w, h))
+    xdo("mousemove", x + 300, y + 350)
+    xdo("click", 4)  # a notch up at the top moves nothing and keeps the DataTip away
+    time.sleep(0.6)
+    before = screen.screenshot()
+    xdo("click", 5)
+    time.sleep(0.6)
+    after = screen.screenshot()
+    # The shift that best maps the old picture onto the new one.
+    rows = range(area[1], area[1] + area[3] - 150)
+    def matches(dy):
+        return sum(after.row(r, area[0], area[0] + 400) == before.row(r + dy, area[0], area[0] + 400)
+                   for r in rows)
+    shift = max(range(0, 120), key=matches)
+    check(matches(shift) > 0.9 * len(rows), "no clean shift after one notch")
+    check(30 <= shift <= 80, "one notch moved %d pixels, not three rows" % shift)
+    xdo("click", 4)
+    time.sleep(0.6)
+    back = screen.screenshot()
+    left = (area[0], area[1], 400, area[3])
+    caret_free = [p for p in screen.clusters(screen.differences(before, back, left)) if p[2] - p[0] > 3]
+    check(not caret_free, "a notch back does not restore the view: %s" % caret_free)
+    # The same notch over the scroll bar at the right edge.
+    xdo("mousemove", x + w - 10, y + 350)
+    time.sleep(0.3)
+    xdo("click", 5)
+    time.sleep(0.6)
+    bar = screen.screenshot()
+    caret_free = [p for p in screen.clusters(screen.differences(after, bar, left)) if p[2] - p[0] > 3]
+    check(not caret_free, "a notch over the scroll bar differs from one over the view: %s" % caret_free)
+
+
+def test_toolbars_float_dock_and_fit(s):
+    """At 900 pixels every button of the three bars shows; the Tools bar floats
+    in a window of its own, docks back, and floats again after a restart."""
+    s.file("data.bin", bytes(range(256)) * 16)
+    with open(s.settings_path, "a") as f:
+        f.write("[Settings]\nToolbars=15\n")
+    s.start("data.bin")
+    x, y, w, h = s.rect()
+    xdo("mousemove", x + 300, y + 400)
+    xdo("click", 1)
+    time.sleep(0.3)
+    keys("1", "ctrl+a")  # an edit to undo and a selection to cut: every button enabled
+    xdo("mousemove", x + 450, y + 5)
+    time.sleep(1.0)
+    top = (x, y, w, 170)
+    image = screen.screenshot()
+    names = sum(BARS.values(), [])
+    missing = missing_pictures(image, top, names)
+    check(not missing, "buttons not shown at 900 pixels: %s" % missing)
+    found = screen.Picture(os.path.join(ICONS, "bookmarks.png")).find(image, top)[0]
+    grip = (found[0] - 10, found[1] + 8)  # the dotted handle left of the first button
+    screen.drag([grip, (grip[0] + 20, grip[1] + 30), (400, 350), (500, 450), (520, 480)])
+    floating = window(r"^Tools$", 10)
+    check(floating, "the Tools bar did not float")
+    fx, fy, fw, fh = geometry(floating)
+    image = screen.screenshot()
+    missing = missing_pictures(image, (fx, fy, fw, fh), BARS["Tools"])
+    check(not missing, "floating Tools bar lacks %s" % missing)
+    # Back by its caption onto the row of bars it came from, in a few long
+    # moves: the floating window follows each one before the next.
+    screen.drag([(fx + 30, fy + 6), (fx + 20, fy - 30), (300, 300), (200, 150),
+                 (x + 150, found[1] + 9), (x + 120, found[1] + 4), (x + 118, found[1] + 3)],
+                settle=0.3, step=10000)
+    check(wait_for(lambda: not windows(r"^Tools$"), 10), "the Tools bar did not dock again")
+    time.sleep(0.5)
+    missing = missing_pictures(screen.screenshot(), top, BARS["Tools"])
+    check(not missing, "docked Tools bar lacks %s" % missing)
+    # Floating again, it stays so over a restart.
+    screen.drag([grip, (grip[0] + 20, grip[1] + 30), (400, 350), (500, 450), (520, 480)])
+    check(window(r"^Tools$", 10), "the Tools bar did not float the second time")
+    s.stop()
+    check("Layout=" in s.settings(), "no bar layout in the settings")
+    s.start("data.bin")
+    check(window(r"^Tools$", 10), "the Tools bar is not floating after a restart")
+
+
+def test_print_to_file(s):
+    """Ctrl+P opens the print dialog; printing to a file writes the pages."""
+    s.file("data.bin", bytes(range(256)) * 16)
+    s.start("data.bin")
+    keys("ctrl+p")
+    dialog = window(r"^Print$", 15)
+    check(dialog, "no print dialog")
+    time.sleep(1.0)
+    dx, dy, dw, dh = geometry(dialog)
+    xdo("mousemove", dx + 60, dy + 100)  # the first printer: "Print to File"
+    xdo("click", 1)
+    time.sleep(0.8)
+    keys("alt+p")
+    outputs = [os.path.join(s.dir, "output.pdf"), os.path.join(s.home, "output.pdf"),
+               os.path.join(s.home, "Documents", "output.pdf")]
+    def written():
+        for path in outputs:
+            if os.path.exists(path) and b"%%EOF" in open(path, "rb").read():
+                return path
+        return None
+    path = wait_for(written, 20)
+    check(path, "no output.pdf written")
+    pages = len(re.findall(rb"/Type\s*/Page\b(?!s)", open(path, "rb").read()))
+    check(pages >= 2, "%d pages printed for 256 rows" % pages)
+
+
+def test_help_book(s):
+    """F1 opens the help book."""
+    s.start()
+    keys("F1")
+    check(window(r"^Dravent Help", 15), "F1 opened no help window")
+
+
+def test_new_window_tile_cascade(s):
+    """New Window: an edit in one view shows in the other at once. Tile
+    Vertically puts the views side by side, Tile Horizontally one above the
+    other, Cascade back into one stack (the shared selection marks each view)."""
+    s.file("data.bin", bytes(512))
+    s.start("data.bin")
+    x, y, w, h = s.rect()
+    xdo("mousemove", x + 450, y + 5)
+    s.menu("w", "n")
+    check(window(r"^Dravent - data\.bin:2", 10), "New Window made no second view")
+    s.menu("w", "v")
+    time.sleep(1.0)
+    before = screen.screenshot()
+    keys(*(["Down"] * 10), "Insert", "4", "1")
+    time.sleep(0.8)
+    after = screen.screenshot()
+    area = band((x, y, w, h), top=200, bottom=60)
+    changed = [c for c in screen.clusters(screen.differences(before, after, area))
+               if c[2] - c[0] > 3]
+    left = [c for c in changed if c[2] < x + w // 2]
+    right = [c for c in changed if c[0] > x + w // 2]
+    check(left and right, "the edit shows in %d left and %d right places" % (len(left), len(right)))
+    check(any(abs(a[1] - b[1]) <= 3 for a in left for b in right),
+          "the edit is not on the same row of both views: %s %s" % (left, right))
+
+    keys("ctrl+a", "ctrl+Home")  # all selected, the view back at the top
+    def marked(image):
+        # Columns and rows holding the selection colour (a saturated blue).
+        x0, y0, ww, hh = band((x, y, w, h), top=140, bottom=40)
+        blue = [[0] * ww for _ in range(hh)]
+        for j in range(hh):
+            row = image.row(y0 + j, x0, x0 + ww)
+            for i in range(ww):
+                r, g, b = row[i * 3], row[i * 3 + 1], row[i * 3 + 2]
+                blue[j][i] = b > 150 and b - r > 60
+        columns = [sum(blue[j][i] for j in range(hh)) > hh // 5 for i in range(ww)]
+        rows = [sum(blue[j]) > ww // 5 for j in range(hh)]
+        return screen.intervals(columns, 40), screen.intervals(rows, 10)
+    time.sleep(0.8)
+    columns, rows = marked(screen.screenshot())
+    check(len(columns) == 2 and len(rows) == 1, "tiled vertically: %s %s" % (columns, rows))
+    s.menu("w", "h")
+    time.sleep(1.0)
+    columns, rows = marked(screen.screenshot())
+    check(len(columns) == 1 and len(rows) == 2, "tiled horizontally: %s %s" % (columns, rows))
+    s.menu("w", "c")
+    time.sleep(1.0)
+    columns, rows = marked(screen.screenshot())
+    check(len(columns) == 1 and len(rows) == 1, "cascaded: %s %s" % (columns, rows))
+
+
+def test_recent_file_from_another_folder(s):
+    """A file opened by a relative path is listed by its full path and opens
+    from the recent-file list in another folder."""
+    s.file("a/data/t.bin", b"\x01\x02\x03")
+    os.makedirs(os.path.join(s.dir, "b"))
+    s.start("data/t.bin", cwd=os.path.join(s.dir, "a"))
+    s.stop()
+    full = os.path.join(s.dir, "a", "data", "t.bin")
+    check(full in s.settings(), "the recent-file list lacks the full path")
+    s.start(cwd=os.path.join(s.dir, "b"))
+    s.menu("f", "1")
+    check(window(r"^Dravent - t\.bin", 10), "the recent file did not open from another folder")
+
+
+def test_status_panes_whole(s):
+    """The status panes show their whole text: the address pane and "OVR"."""
+    with open(s.settings_path, "a") as f:
+        f.write("[Settings]\nCursorPosIndicator=1\n")
+    s.file("data.bin", bytes(64))
+    s.start("data.bin")
+    keys("Insert")
+    x, y, w, h = s.rect()
+    xdo("mousemove", x + 450, y + 5)
+    time.sleep(0.8)
+    image = screen.screenshot()
+    # The status bar is the window's last line; its shapes grouped by words:
+    # "Ready", "Addr: 0x00000000" (16 shapes), "OVR" (3 shapes).
+    strip = (x + 2, y + h - 26, w - 24, 24)
+    counts = [g[2] for g in screen.glyph_groups(image, strip)]
+    check(counts[-2:] == [16, 3], "status pane shapes %s, not [..., 16, 3]" % counts)
+
+
+def test_missing_file_ends(s):
+    """A missing file on the command line: the message, then the program ends."""
+    env = dict(os.environ, HOME=s.home, XDG_CONFIG_HOME=os.path.join(s.home, ".config"), TEMP=s.dir)
+    proc = subprocess.Popen([PROGRAM, "nothing-here.bin"], cwd=s.dir, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        box = window(r"^Dravent$", 20)
+        check(box, "no message")
+        check(not windows(MAIN), "a document window opened")
+        xdo("windowactivate", "--sync", box)
+        keys("Return")
+        check(wait_for(lambda: proc.poll() is not None, 10), "the program did not end")
+        check(proc.returncode != 0, "ended with status 0")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+TESTS = [test_wheel_scrolls_rows, test_toolbars_float_dock_and_fit, test_print_to_file,
+         test_help_book, test_new_window_tile_cascade, test_recent_file_from_another_folder,
+         test_status_panes_whole, test_missing_file_ends]
+
+
+def main():
+    global PROGRAM
+    PROGRAM = os.path.abspath(sys.argv[1])
+    wanted = sys.argv[2:]
+    for tool in ("xvfb-run", "xdotool", "xwininfo", "import", "openbox"):
+        if not shutil.which(tool):
+            print("skipped: %s missing" % tool)
+            return 77
+    if os.environ.get("DRAVENT_GUI_INNER") != "1":
+        env = dict(os.environ, DRAVENT_GUI_INNER="1")
+        return subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable,
+                                os.path.abspath(__file__)] + sys.argv[1:], env=env)
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    passed = failed = 0
+    try:
+        for test in TESTS:
+            if wanted and test.__name__ not in wanted:
+                continue
+            s = Session(test.__name__)
+            started = time.time()
+            try:
+                test(s)
+                passed += 1
+                print("ok   %s (%.1f s)" % (test.__name__, time.time() - started), flush=True)
+            except Exception as e:
+                failed += 1
+                shot = os.path.join(tempfile.gettempdir(), test.__name__ + ".ppm")
+                try:
+                    screen.save(screen.screenshot(), shot)
+                except Exception:
+                    shot = "none"
+                detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
+                print("FAIL %s: %s (screenshot %s)" % (test.__name__, detail, shot), flush=True)
+                log = os.path.join(s.dir, "log.txt")
+                if os.path.exists(log):
+                    print(open(log).read()[-2000:])
+            finally:
+                s.close()
+    finally:
+        wm.terminate()
+        wm.wait()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
