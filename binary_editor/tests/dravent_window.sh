@@ -20,13 +20,13 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TEMP="$work"
 pid=$!
 win=""
 for i in $(seq 1 50); do
-  win=$(xdotool search --onlyvisible --name '^Dravent' 2>/dev/null | head -1)
+  win=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | tail -1)  # the title holds the odd name
   [ -n "$win" ] && break
   sleep 0.2
 done
 [ -n "$win" ] || { echo "no window"; kill $pid; exit 1; }
 sleep 3.5   # the splash window closes after 2.5 s
-win=$(xdotool search --onlyvisible --name '^Dravent' | head -1)
+win=$(xdotool search --onlyvisible --pid $pid | tail -1)
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 sleep 0.5
 xdotool key Insert 4 1

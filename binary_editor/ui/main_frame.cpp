@@ -467,14 +467,19 @@ void MainFrame::NewDocument() {
 
 bool MainFrame::OpenDocument(const wxString& given) {
   // The recent-file list and the document keep the full path, so both work
-  // from any folder.
-  wxFileName name(given);
-  name.MakeAbsolute();
-  const wxString path = name.GetFullPath();
+  // from any folder. Names are bytes: the folder is joined on as bytes too.
+  std::string bytes = FileNameBytes(given);
+  if (!bytes.empty() && bytes[0] != '/') {
+    char folder[4096];
+    if (getcwd(folder, sizeof folder) != nullptr) {
+      while (bytes.rfind("./", 0) == 0) bytes.erase(0, 2);
+      bytes = std::string(folder) + (std::string(folder) == "/" ? "" : "/") + bytes;
+    }
+  }
   auto doc = std::make_shared<CDraventDoc>();
-  if (!doc->OnOpenDocument(FileNameBytes(path))) return false;
+  if (!doc->OnOpenDocument(bytes)) return false;
   AddChild(new ChildFrame(notebook_, std::move(doc)));
-  history_.AddFileToHistory(path);
+  history_.AddFileToHistory(FileNameString(bytes));
   return true;
 }
 
