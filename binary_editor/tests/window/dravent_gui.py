@@ -354,28 +354,69 @@ def test_status_panes_whole(s):
     check(counts[-2:] == [16, 3], "status pane shapes %s, not [..., 16, 3]" % counts)
 
 
-def test_missing_file_ends(s):
-    """A missing file on the command line: the message, then the program ends."""
+def test_missing_file_or_folder_ends(s):
+    """A missing file or a folder on the command line: the message, then the
+    program ends (no empty document)."""
     env = dict(os.environ, HOME=s.home, XDG_CONFIG_HOME=os.path.join(s.home, ".config"), TEMP=s.dir)
-    proc = subprocess.Popen([PROGRAM, "nothing-here.bin"], cwd=s.dir, env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        box = window(r"^Dravent$", 20)
-        check(box, "no message")
-        check(not windows(MAIN), "a document window opened")
-        xdo("windowactivate", "--sync", box)
-        keys("Return")
-        check(wait_for(lambda: proc.poll() is not None, 10), "the program did not end")
-        check(proc.returncode != 0, "ended with status 0")
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+    os.makedirs(os.path.join(s.dir, "folder"))
+    for name in ("nothing-here.bin", "folder"):
+        proc = subprocess.Popen([PROGRAM, name], cwd=s.dir, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            shown = wait_for(lambda: xdo("search", "--onlyvisible", "--pid", proc.pid).split(), 20)
+            check(shown, "no message for %s" % name)
+            box = shown[-1]
+            check(not windows(MAIN), "a document window opened for %s" % name)
+            xdo("windowactivate", "--sync", box)
+            keys("Return")
+            check(wait_for(lambda: proc.poll() is not None, 10), "the program went on after %s" % name)
+            check(proc.returncode != 0, "ended with status 0 after %s" % name)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+
+
+def test_bin_registration_on_request(s):
+    """Starting registers nothing; the Options button registers dravent for
+    .bin files with the desktop."""
+    if not shutil.which("xdg-mime"):
+        print("     (xdg-mime missing: registration not tried)")
+        return
+    s.file("data.bin", bytes(16))
+    s.start("data.bin")
+    desktop = os.path.join(s.home, ".local", "share", "applications", "dravent.desktop")
+    check(not os.path.exists(desktop), "registered at start-up")
+    s.menu("t", "o")
+    dialog = window(r"^Options$", 10)
+    check(dialog, "no Options dialog")
+    xdo("windowactivate", "--sync", dialog)
+    keys("alt+b")
+    box = window(r"^Information$", 20)
+    check(box, "no report of the registration")
+    xdo("windowactivate", "--sync", box)
+    keys("Return")
+    check(os.path.exists(desktop), "no desktop entry")
+    check(PROGRAM in open(desktop).read(), "the desktop entry does not start this program")
+    env = dict(os.environ, HOME=s.home, XDG_DATA_HOME=os.path.join(s.home, ".local", "share"),
+               XDG_CONFIG_HOME=os.path.join(s.home, ".config"))
+    default = subprocess.run(["xdg-mime", "query", "default", "application/x-dravent-document"],
+                             capture_output=True, text=True, env=env).stdout.strip()
+    check(default == "dravent.desktop", "default program for the type: %r" % default)
+    # The type claims *.bin in the user's file-type database, below the usual weight.
+    globs = os.path.join(s.home, ".local", "share", "mime", "globs2")
+    check(os.path.exists(globs) and "application/x-dravent-document:*.bin" in open(globs).read(),
+          "*.bin is not in the user's file-type database")
+    dialog = window(r"^Options$", 5)
+    if dialog:
+        xdo("windowactivate", "--sync", dialog)
+        keys("Escape")
 
 
 TESTS = [test_wheel_scrolls_rows, test_toolbars_float_dock_and_fit, test_print_to_file,
          test_help_book, test_new_window_tile_cascade, test_recent_file_from_another_folder,
-         test_status_panes_whole, test_missing_file_ends]
+         test_status_panes_whole, test_missing_file_or_folder_ends,
+         test_bin_registration_on_request]
 
 
 def main():
