@@ -1,6 +1,5 @@
 #include "binary_editor/ui/help.h"
 
-#include <memory>
 
 #include <wx/cshelp.h>
 #include <wx/filesys.h>

@@ -580,6 +580,11 @@ void MainFrame::RefreshTitles() {
   ChildFrame* active = ActiveChild();
   const wxString title = active ? "Dravent - " + active->Title() : wxString("Dravent");
   if (GetTitle() != title) SetTitle(title);
+  if (active == nullptr) {
+    // No view: no caret position.
+    SetStatusPane(1, wxEmptyString);
+    SetStatusPane(2, wxEmptyString);
+  }
 }
 
 void MainFrame::DocumentChanged(HexView* source) {
