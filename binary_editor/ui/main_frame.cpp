@@ -513,13 +513,14 @@ void MainFrame::TileWindows(bool horizontal) {
   Freeze();
   for (size_t i = 1; i < count; ++i) notebook_->Split(i, horizontal ? wxBOTTOM : wxRIGHT);
   // Split adds one group per page, in page order; each gets its own row of
-  // the dock and an equal share of the window.
+  // the dock (rows count from the window's edge inwards, so the last page
+  // takes row 0) and an equal share of the window.
   auto& manager = const_cast<wxAuiManager&>(notebook_->GetAuiManager());
   const wxSize client = notebook_->GetClientSize();
   const int n = static_cast<int>(count);
   const wxSize share = horizontal ? wxSize(client.x, client.y / n) : wxSize(client.x / n, client.y);
   wxAuiPaneInfoArray& panes = manager.GetAllPanes();
-  int row = 0;
+  int row = n - 2;
   for (size_t i = 0; i < panes.GetCount(); ++i) {
     wxAuiPaneInfo& pane = panes.Item(i);
     if (pane.name == "dummy") continue;
@@ -527,7 +528,7 @@ void MainFrame::TileWindows(bool horizontal) {
     if (pane.dock_direction == wxAUI_DOCK_CENTER) continue;
     if (horizontal) pane.Bottom();
     else pane.Right();
-    pane.Layer(0).Row(row++).Position(0);
+    pane.Layer(0).Row(row--).Position(0);
   }
   manager.Update();
   Thaw();
