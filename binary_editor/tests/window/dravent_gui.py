@@ -138,6 +138,10 @@ class Session:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def run_text(*args):
+    return subprocess.run(args, capture_output=True, text=True).stdout
+
+
 def pictures(names):
     return [screen.Picture(os.path.join(ICONS, n + ".png")) for n in names]
 
@@ -377,6 +381,41 @@ def test_missing_file_or_folder_ends(s):
                 proc.wait()
 
 
+def test_title_and_tip_at_start(s):
+    """The title names the document as soon as the window shows; started
+    without a file, the Tip of the Day shows above the main window."""
+    s.file("data.bin", bytes(16))
+    env = dict(os.environ, HOME=s.home, XDG_CONFIG_HOME=os.path.join(s.home, ".config"), TEMP=s.dir)
+    proc = subprocess.Popen([PROGRAM, "data.bin"], cwd=s.dir, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        shown = wait_for(lambda: [w for w in xdo("search", "--onlyvisible", "--pid", proc.pid).split()
+                                  if xdo("getwindowname", w).startswith("Dravent")], 30)
+        check(shown, "no window")
+        check(wait_for(lambda: window(r"^Dravent - data\.bin$", 0.1), 3),
+              "the title does not name the document")
+    finally:
+        proc.kill()
+        proc.wait()
+    with open(s.settings_path, "w") as f:
+        f.write("[Tip]\nStartUp=0\n")
+    proc = subprocess.Popen([PROGRAM], cwd=s.dir, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        tip = window(r"^Tip of the Day$", 20)
+        check(tip, "no Tip of the Day")
+        main = window(r"^Dravent - ", 5)
+        check(main, "no main window")
+        time.sleep(3.0)  # past the splash
+        stacking = run_text("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        order = [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", stacking)]
+        check(int(tip) in order and int(main) in order and order.index(int(tip)) > order.index(int(main)),
+              "the tip is not above the main window")
+    finally:
+        proc.kill()
+        proc.wait()
+
+
 def test_bin_registration_on_request(s):
     """Starting registers nothing; the Options button registers dravent for
     .bin files with the desktop."""
@@ -416,7 +455,7 @@ def test_bin_registration_on_request(s):
 TESTS = [test_wheel_scrolls_rows, test_toolbars_float_dock_and_fit, test_print_to_file,
          test_help_book, test_new_window_tile_cascade, test_recent_file_from_another_folder,
          test_status_panes_whole, test_missing_file_or_folder_ends,
-         test_bin_registration_on_request]
+         test_title_and_tip_at_start, test_bin_registration_on_request]
 
 
 def main():
