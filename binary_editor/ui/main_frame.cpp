@@ -744,7 +744,7 @@ void MainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
       event.Enable(view::ModeCommandEnabled(mode, item.command));
       // A check item's native mark can drift from the item's own state (a key
       // pressed while the item was disabled flips it): set it afresh.
-      if (auto* menu = wxDynamicCast(event.GetEventObject(), wxMenu)) {
+      if (auto* menu = dynamic_cast<wxMenu*>(event.GetEventObject())) {
         wxMenuItem* menuItem = menu->FindItem(id);
         if (menuItem && menuItem->GetKind() == wxITEM_CHECK) {
           menuItem->Check(!checked);

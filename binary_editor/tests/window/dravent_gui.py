@@ -77,14 +77,15 @@ class Session:
                                      stdout=self.log, stderr=subprocess.STDOUT)
         self.main = window(title, 30)
         check(self.main, "no main window")
-        # A fixed place and size: the default 900 x 640 at the top left.
-        for _ in range(5):
+        # A fixed place and size: the default 900 x 640 at the top left. The
+        # window is taken afresh each time: a slow start may still change it.
+        for _ in range(10):
+            self.main = window(title, 10) or self.main
             xdo("windowsize", self.main, 900, 640)
             xdo("windowmove", self.main, 0, 0)
-            time.sleep(0.4)
-            self.main = window(MAIN, 5) or self.main
-            x, y, w, h = geometry(self.main)
-            if x < 20 and y < 40 and abs(w - 900) < 4:
+            time.sleep(0.5)
+            place = geometry(self.main)
+            if place and place[0] < 20 and place[1] < 40 and abs(place[2] - 900) < 4:
                 break
         time.sleep(2.8)  # the splash window goes after 2.5 s
         self.focus()
@@ -95,8 +96,13 @@ class Session:
         time.sleep(0.3)
 
     def rect(self):
-        self.main = window(MAIN, 10) or self.main
-        return geometry(self.main)
+        for _ in range(10):
+            self.main = window(MAIN, 10) or self.main
+            place = geometry(self.main)
+            if place:
+                return place
+            time.sleep(0.5)
+        raise Failure("the main window is gone")
 
     def menu(self, menu_key, item_key):
         """A menu command by its keys."""
@@ -220,7 +226,7 @@ def test_toolbars_float_dock_and_fit(s):
     screen.drag([grip, (grip[0] + 20, grip[1] + 30), (400, 350), (500, 450), (520, 480)])
     floating = window(r"^Tools$", 10)
     check(floating, "the Tools bar did not float")
-    fx, fy, fw, fh = geometry(floating)
+    fx, fy, fw, fh = wait_for(lambda: geometry(window(r"^Tools$", 2) or floating), 10) or (0, 0, 0, 0)
     image = screen.screenshot()
     missing = missing_pictures(image, (fx, fy, fw, fh), BARS["Tools"])
     check(not missing, "floating Tools bar lacks %s" % missing)
@@ -250,7 +256,7 @@ def test_print_to_file(s):
     dialog = window(r"^Print$", 15)
     check(dialog, "no print dialog")
     time.sleep(1.0)
-    dx, dy, dw, dh = geometry(dialog)
+    dx, dy, dw, dh = wait_for(lambda: geometry(window(r"^Print$", 2) or dialog), 10) or (0, 0, 0, 0)
     xdo("mousemove", dx + 60, dy + 100)  # the first printer: "Print to File"
     xdo("click", 1)
     time.sleep(0.8)
@@ -481,6 +487,12 @@ def main():
             started = time.time()
             try:
                 test(s)
+                s.stop()
+                # A sanitizer build reports faults in the log without stopping.
+                log = os.path.join(s.dir, "log.txt")
+                text = open(log, errors="replace").read() if os.path.exists(log) else ""
+                faults = [l for l in text.splitlines() if "runtime error:" in l or "AddressSanitizer" in l]
+                check(not faults, "the program reported: %s" % faults[:3])
                 passed += 1
                 print("ok   %s (%.1f s)" % (test.__name__, time.time() - started), flush=True)
             except Exception as e:

@@ -49,15 +49,19 @@ def window(pattern, timeout=20.0):
 
 
 def geometry(wid):
-    """Position on the screen and size of a window's inside."""
+    """Position on the screen and size of a window's inside; None when the
+    window is gone."""
     out = run("xwininfo", "-id", str(wid))
     values = {}
     for line in out.splitlines():
         if ":" in line:
             key, value = line.split(":", 1)
             values[key.strip()] = value.strip()
-    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-            int(values["Width"]), int(values["Height"]))
+    try:
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+    except (KeyError, ValueError):
+        return None
 
 
 def keys(*names, delay=0.15):
