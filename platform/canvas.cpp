@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/display.h"
 
@@ -48,6 +49,32 @@ void Canvas::Resize(int width, int height) {
   height_ = std::max(1, height);
   pixels_.assign(static_cast<size_t>(width_) * height_, 0u);
   ++revision_;
+  dirty_x0_ = dirty_y0_ = 0;
+  dirty_x1_ = width_, dirty_y1_ = height_;
+  stretch_.valid = false;
+}
+
+void Canvas::Touch(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_), y1 = std::min(y1, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  if (stretch_.valid && x0 < stretch_.x1 && stretch_.x0 < x1 && y0 < stretch_.y1 &&
+      stretch_.y0 < y1)
+    stretch_.valid = false;  // drawn over: the next stretch draws everything
+  if (dirty_x0_ >= dirty_x1_ || dirty_y0_ >= dirty_y1_) {
+    dirty_x0_ = x0, dirty_y0_ = y0, dirty_x1_ = x1, dirty_y1_ = y1;
+    return;
+  }
+  dirty_x0_ = std::min(dirty_x0_, x0), dirty_y0_ = std::min(dirty_y0_, y0);
+  dirty_x1_ = std::max(dirty_x1_, x1), dirty_y1_ = std::max(dirty_y1_, y1);
+}
+
+Canvas::Box Canvas::TakeDirty() {
+  Box b;
+  if (dirty_x0_ < dirty_x1_ && dirty_y0_ < dirty_y1_)
+    b = {dirty_x0_, dirty_y0_, dirty_x1_ - dirty_x0_, dirty_y1_ - dirty_y0_};
+  dirty_x0_ = dirty_y0_ = dirty_x1_ = dirty_y1_ = 0;
+  return b;
 }
 
 uint32_t Canvas::Pixel(int x, int y) const {
@@ -85,6 +112,7 @@ static int ShapeAlpha(Blend blend, float alpha) {
 
 void Canvas::Plot(int x, int y) {
   Put(x, y, colour_, ShapeAlpha(blend_, alpha_));
+  if (x >= 0 && y >= 0 && x < width_ && y < height_) Touch(x, y, x + 1, y + 1);
   ++revision_;
 }
 
@@ -118,6 +146,7 @@ void Canvas::Line(int x1, int y1, int x2, int y2) {
     x1 = static_cast<int>(std::lround(fx1)), y1 = static_cast<int>(std::lround(fy1));
     x2 = static_cast<int>(std::lround(fx2)), y2 = static_cast<int>(std::lround(fy2));
   }
+  Touch(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1);
   int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
@@ -137,7 +166,8 @@ void Canvas::FillRect(int x, int y, int w, int h) {
   long x1 = std::min<long>(static_cast<long>(x) + w, width_);
   long y1 = std::min<long>(static_cast<long>(y) + h, height_);
   int a = ShapeAlpha(blend_, alpha_);
-  if (a <= 0) return;
+  if (a <= 0 || x0 >= x1 || y0 >= y1) return;
+  Touch(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1));
   for (long yy = y0; yy < y1; ++yy) {
     uint32_t* row = &pixels_[static_cast<size_t>(yy) * width_];
     for (long xx = x0; xx < x1; ++xx) row[xx] = a >= 256 ? colour_ : Mix(row[xx], colour_, a);
@@ -189,6 +219,28 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
   const double ux = sw / dw, uy = sh / dh;
 
   const bool plain = !own_alpha && global >= 256 && colour_ == 0xFFFFFF;
+  // An opaque image drawn as it is where the same image was drawn last time,
+  // with nothing drawn over it since: only the rows whose source changed are
+  // drawn again (a picture that stands still costs a compare per row).
+  std::vector<uint8_t>& fresh = stretch_.changed;
+  fresh.assign(static_cast<size_t>(sh), 1);
+  if (plain) {
+    const bool same = stretch_.valid && stretch_.sx == sx &&
+                      stretch_.sy == sy && stretch_.sw == sw && stretch_.sh == sh &&
+                      stretch_.dx == dx && stretch_.dy == dy && stretch_.dw == dw &&
+                      stretch_.dh == dh && stretch_.filter == img.GetFilter();
+    stretch_.pixels.resize(static_cast<size_t>(sw) * sh);
+    for (int v = 0; v < sh; ++v) {
+      const uint32_t* row = src + static_cast<size_t>(sy + v) * pitch + sx;
+      uint32_t* kept = &stretch_.pixels[static_cast<size_t>(v) * sw];
+      const size_t bytes = static_cast<size_t>(sw) * sizeof(uint32_t);
+      if (same && std::memcmp(row, kept, bytes) == 0) {
+        fresh[v] = 0;
+      } else {
+        std::memcpy(kept, row, bytes);
+      }
+    }
+  }
   auto put = [&](uint32_t* d, uint32_t s) {
     int a = global;
     if (own_alpha) a = (a * static_cast<int>(s >> 24) + 127) / 255;
@@ -196,6 +248,7 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
     uint32_t c = Tint(s, colour_);
     *d = a >= 256 ? c : Mix(*d, c, a);
   };
+  int drawn_y0 = y1, drawn_y1 = y0;  // the rows written
 
   if (img.GetFilter() == Filter::Nearest) {
     std::vector<int> cols(static_cast<size_t>(x1 - x0));
@@ -203,12 +256,22 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
       int u = static_cast<int>(std::floor((x + 0.5 - dx) * ux));
       cols[x - x0] = sx + std::clamp(u, 0, sw - 1);
     }
+    int last_v = -1;
+    const uint32_t* last_row = nullptr;
     for (int y = y0; y < y1; ++y) {
       int v = std::clamp(static_cast<int>(std::floor((y + 0.5 - dy) * uy)), 0, sh - 1);
+      if (!fresh[v]) continue;
+      drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
       const uint32_t* srow = src + static_cast<size_t>(sy + v) * pitch;
       uint32_t* drow = &pixels_[static_cast<size_t>(y) * width_];
       if (plain) {
-        for (int x = x0; x < x1; ++x) drow[x] = srow[cols[x - x0]] & 0xFFFFFF;
+        // An enlarged picture repeats rows: each source row is spread once.
+        if (v == last_v)
+          std::memcpy(drow + x0, last_row + x0, static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+        else
+          for (int x = x0; x < x1; ++x) drow[x] = srow[cols[x - x0]] & 0xFFFFFF;
+        last_v = v;
+        last_row = drow;
       } else {
         for (int x = x0; x < x1; ++x) put(&drow[x], srow[cols[x - x0]]);
       }
@@ -227,6 +290,8 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
     for (int x = x0; x < x1; ++x) cols[x - x0] = tap((x + 0.5 - dx) * ux - 0.5, sw);
     for (int y = y0; y < y1; ++y) {
       Tap ty = tap((y + 0.5 - dy) * uy - 0.5, sh);
+      if (!fresh[ty.i0] && !fresh[ty.i1]) continue;
+      drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
       const uint32_t* r0 = src + static_cast<size_t>(sy + ty.i0) * pitch + sx;
       const uint32_t* r1 = src + static_cast<size_t>(sy + ty.i1) * pitch + sx;
       uint32_t* drow = &pixels_[static_cast<size_t>(y) * width_];
@@ -238,6 +303,14 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
         else put(&drow[x], s);
       }
     }
+  }
+  Touch(x0, drawn_y0, x1, drawn_y1);
+  if (plain) {
+    stretch_.valid = true;
+    stretch_.sx = sx, stretch_.sy = sy, stretch_.sw = sw, stretch_.sh = sh;
+    stretch_.dx = dx, stretch_.dy = dy, stretch_.dw = dw, stretch_.dh = dh;
+    stretch_.filter = img.GetFilter();
+    stretch_.x0 = x0, stretch_.y0 = y0, stretch_.x1 = x1, stretch_.y1 = y1;
   }
   ++revision_;
 }

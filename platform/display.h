@@ -90,12 +90,21 @@ std::unique_ptr<Image> LoadImage(std::span<const uint8_t> png, int frame_width =
 // The software canvas with the drawing state; Display owns one.
 class Canvas {
  public:
+  // A rectangle of canvas pixels; empty when w or h is 0.
+  struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+  };
+
   void Resize(int width, int height);   // new content is black
   int Width() const { return width_; }
   int Height() const { return height_; }
   const uint32_t* Pixels() const { return pixels_.data(); }
   uint32_t Pixel(int x, int y) const;    // 0x00RRGGBB, 0 outside
   uint64_t Revision() const { return revision_; }
+  // The box around everything drawn since the last call (all of the canvas
+  // after a Resize); the display shows only that much again.
+  Box TakeDirty();
 
   void SetColour(int r, int g, int b);   // each 0-255, clamped
   void SetColour(uint32_t rgb);          // 0x00RRGGBB
@@ -123,7 +132,21 @@ class Canvas {
   void Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, double dy, double dw,
             double dh);
   void Put(int x, int y, uint32_t rgb, int a256);
+  void Touch(int x0, int y0, int x1, int y1);   // [x0, x1) x [y0, y1), clipped
   int width_ = 0, height_ = 0;
+  int dirty_x0_ = 0, dirty_y0_ = 0, dirty_x1_ = 0, dirty_y1_ = 0;
+  // The last opaque image drawn unblended and untinted: where it went and
+  // the source pixels it showed, so drawing the same again redraws only the
+  // rows whose source changed.
+  struct Stretch {
+    bool valid = false;
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    double dx = 0, dy = 0, dw = 0, dh = 0;
+    Filter filter = Filter::Nearest;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // the canvas pixels it covers
+    std::vector<uint32_t> pixels;          // sw x sh as drawn
+    std::vector<uint8_t> changed;          // per source row, this time
+  } stretch_;
   std::vector<uint32_t> pixels_;
   uint64_t revision_ = 0;
   uint32_t colour_ = 0xFFFFFF;

@@ -1,14 +1,21 @@
-// Display, input and audio on SDL2. The display presents the software canvas
-// through one streaming texture; the input turns SDL events into the shared
-// key state through one scancode table; the audio mixes in SDL's callback.
+// Display, input and audio on SDL2. Without a graphics processor the display
+// copies what changed on the canvas straight into the window's own surface
+// (scaling it only in full screen); with one it draws the canvas through an
+// accelerated renderer's streaming texture. The input turns SDL events into
+// the shared key state through one scancode table; the audio mixes in SDL's
+// callback.
 #include "platform/sdl.h"
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "platform/mixer.h"
@@ -126,7 +133,7 @@ class SdlDisplay : public Display {
 
   bool Open(const WindowSpec& spec) override;
   void Close() override;
-  bool IsOpen() const override { return window_ != nullptr && renderer_ != nullptr; }
+  bool IsOpen() const override { return window_ != nullptr && (renderer_ != nullptr || surface_); }
   Size DesktopSize() override;
   void SetTitle(const std::string& title) override;
   void ShowPointer(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
@@ -139,18 +146,27 @@ class SdlDisplay : public Display {
   std::string RendererName() const;
   // Shows the canvas again after the window was uncovered.
   void Refresh() {
+    whole_ = true;
     if (IsOpen()) Present(true);
   }
 
  private:
   bool MakeRenderer();
+  void DropRenderer();
   void Present(bool show);
+  void PresentSurface(bool show);
+  void PresentRenderer();
+  bool OutputSize(int& w, int& h) const;
   SDL_Rect Target() const;
 
   SdlInput* input_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;   // with a graphics processor
   SDL_Texture* texture_ = nullptr;
+  bool surface_ = false;               // drawing into the window's surface instead
+  bool whole_ = true;                  // everything to be shown again
+  SDL_Surface* shown_surface_ = nullptr;  // the window surface last drawn into
+  SDL_Rect pending_{};                 // drawn into the surface, not yet shown
   Driver driver_ = Driver::OpenGL;
   int windowed_x_ = SDL_WINDOWPOS_CENTERED, windowed_y_ = SDL_WINDOWPOS_CENTERED;
   std::string title_;
@@ -198,21 +214,65 @@ class SdlAudio : public Audio {
 
 // ---- display ---------------------------------------------------------------
 
-bool SdlDisplay::MakeRenderer() {
-  // OpenGL first for the "OpenGL" choice, the software renderer first for the
-  // "DirectX 7" one (its direct3d driver where SDL has one); then anything.
-  std::vector<std::string> wanted =
-      driver_ == Driver::OpenGL ? std::vector<std::string>{"opengl", "opengles2"}
-                                : std::vector<std::string>{"direct3d", "software"};
-  for (const std::string& name : wanted) {
-    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n && !renderer_; ++i) {
-      SDL_RendererInfo info;
-      if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name)
-        renderer_ = SDL_CreateRenderer(window_, i, 0);
-    }
-    if (renderer_) break;
+// True where an accelerated renderer may be had: SDL's offscreen and dummy
+// drivers show nothing, and a machine without a render node has only a
+// software OpenGL, dearer than copying into the window surface ourselves.
+bool GpuLikely() {
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (!video || std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0)
+    return false;
+  for (int n = 128; n < 192; ++n) {
+    std::string node = "/dev/dri/renderD" + std::to_string(n);
+    if (access(node.c_str(), R_OK | W_OK) == 0) return true;
   }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  return false;
+}
+
+// An OpenGL renderer that draws in software after all (Mesa's llvmpipe or
+// softpipe, an X server without direct rendering).
+bool SoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  const unsigned char* text = get_string(0x1F01);  // GL_RENDERER
+  if (!text) return false;
+  std::string name(reinterpret_cast<const char*>(text));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "software", "swrast", "swr"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+bool SdlDisplay::MakeRenderer() {
+  // "OpenGL" takes an accelerated OpenGL renderer where there is a graphics
+  // processor; everything else (and a renderer named in SDL_RENDER_DRIVER
+  // that cannot be had) draws into the window surface.
+  surface_ = false;
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (named && *named) {
+    if (SDL_strcasecmp(named, "software") != 0) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  } else if (driver_ == Driver::OpenGL && GpuLikely()) {
+    for (const char* name : {"opengl", "opengles2"}) {
+      for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n && !renderer_; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(name, info.name) == 0)
+          renderer_ = SDL_CreateRenderer(window_, i, SDL_RENDERER_ACCELERATED);
+      }
+      if (renderer_) break;
+    }
+    if (renderer_ && SoftwareGl(renderer_)) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+  }
+  if (renderer_) return true;
+  if (SDL_GetWindowSurface(window_)) {
+    surface_ = true;
+    whole_ = true;
+    return true;
+  }
+  // No surface of its own on this video driver: any renderer SDL has.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error_ = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -221,16 +281,21 @@ bool SdlDisplay::MakeRenderer() {
   return true;
 }
 
+void SdlDisplay::DropRenderer() {
+  if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
+  if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+  surface_ = false;
+  shown_surface_ = nullptr;
+  pending_ = {};
+}
+
 bool SdlDisplay::Open(const WindowSpec& requested) {
   WindowSpec spec = requested;
   spec.width = std::clamp(spec.width, 1, 16384);
   spec.height = std::clamp(spec.height, 1, 16384);
   spec.refresh_hz = std::clamp(spec.refresh_hz, 1, 1000);
 
-  if (window_ && spec.driver != driver_) {  // a new driver needs a new renderer
-    if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
-    if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
-  }
+  if (window_ && spec.driver != driver_) DropRenderer();  // a new driver, a new renderer
   driver_ = spec.driver;
   Uint32 fs = spec.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   if (!window_) {
@@ -246,7 +311,7 @@ bool SdlDisplay::Open(const WindowSpec& requested) {
     }
   }
   // The renderer first: creating one may remake the window, losing its place.
-  if (!renderer_ && !MakeRenderer()) {
+  if (!renderer_ && !surface_ && !MakeRenderer()) {
     Close();
     return false;
   }
@@ -267,7 +332,7 @@ bool SdlDisplay::Open(const WindowSpec& requested) {
   }
   bool same_size = canvas_.Width() == spec.width && canvas_.Height() == spec.height;
   if (texture_ && !same_size) SDL_DestroyTexture(texture_), texture_ = nullptr;
-  if (!texture_) {
+  if (renderer_ && !texture_) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  spec.width, spec.height);
     if (!texture_) {
@@ -277,6 +342,7 @@ bool SdlDisplay::Open(const WindowSpec& requested) {
     }
   }
   if (!same_size) canvas_.Resize(spec.width, spec.height);
+  whole_ = true;
   spec_ = spec;
   SDL_StartTextInput();
   deadline_ = std::chrono::steady_clock::now();
@@ -284,8 +350,7 @@ bool SdlDisplay::Open(const WindowSpec& requested) {
 }
 
 void SdlDisplay::Close() {
-  if (texture_) SDL_DestroyTexture(texture_), texture_ = nullptr;
-  if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+  DropRenderer();
   if (window_) SDL_DestroyWindow(window_), window_ = nullptr;
 }
 
@@ -314,11 +379,22 @@ void SdlDisplay::CentreWindow() {
   SDL_SetWindowPosition(window_, x + left, y + top);
 }
 
+bool SdlDisplay::OutputSize(int& w, int& h) const {
+  w = h = 0;
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  } else if (surface_ && window_) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (s) w = s->w, h = s->h;
+  }
+  return w > 0 && h > 0;
+}
+
 // Where the canvas goes in the window: all of it in a window, the largest
 // aspect-keeping rectangle in full screen.
 SDL_Rect SdlDisplay::Target() const {
   int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  OutputSize(ow, oh);
   int cw = canvas_.Width(), ch = canvas_.Height();
   if (ow <= 0 || oh <= 0 || cw <= 0 || ch <= 0) return {0, 0, cw, ch};
   if (!spec_.full_screen && ow == cw && oh == ch) return {0, 0, cw, ch};
@@ -328,21 +404,86 @@ SDL_Rect SdlDisplay::Target() const {
 }
 
 void SdlDisplay::ToCanvas(int wx, int wy, int& cx, int& cy) const {
-  if (!renderer_) { cx = wx, cy = wy; return; }
+  if (!IsOpen()) { cx = wx, cy = wy; return; }
   SDL_Rect t = Target();
   cx = static_cast<int>(std::floor((wx - t.x) * static_cast<double>(canvas_.Width()) / t.w));
   cy = static_cast<int>(std::floor((wy - t.y) * static_cast<double>(canvas_.Height()) / t.h));
 }
 
 void SdlDisplay::Present(bool show) {
-  SDL_UpdateTexture(texture_, nullptr, canvas_.Pixels(), canvas_.Width() * 4);
+  if (surface_) {
+    PresentSurface(show);
+    return;
+  }
+  PresentRenderer();
+  if (show) SDL_RenderPresent(renderer_);
+}
+
+// Only what changed goes into the streaming texture; the renderer then draws
+// the whole of it, as a back buffer holds nothing from the last frame.
+void SdlDisplay::PresentRenderer() {
+  Canvas::Box box = canvas_.TakeDirty();
+  if (whole_) box = {0, 0, canvas_.Width(), canvas_.Height()};
+  whole_ = false;
+  if (!box.Empty()) {
+    SDL_Rect r{box.x, box.y, box.w, box.h};
+    SDL_UpdateTexture(texture_, &r, canvas_.Pixels() + static_cast<size_t>(box.y) * canvas_.Width() + box.x,
+                      canvas_.Width() * 4);
+  }
   SDL_Rect t = Target();
   bool whole = t.w % canvas_.Width() == 0 && t.h % canvas_.Height() == 0;
   SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &t);
-  if (show) SDL_RenderPresent(renderer_);
+}
+
+// A window shows the canvas one to one: the changed box is copied in and
+// only that box is sent to the screen. Full screen scales the whole canvas
+// into the middle of the surface (smoothly unless by whole multiples).
+void SdlDisplay::PresentSurface(bool show) {
+  SDL_Surface* out = SDL_GetWindowSurface(window_);
+  if (!out) return;
+  if (out != shown_surface_) whole_ = true, shown_surface_ = out;
+  Canvas::Box box = canvas_.TakeDirty();
+  const int cw = canvas_.Width(), ch = canvas_.Height();
+  SDL_Rect t = Target();
+  bool one_to_one = t.w == cw && t.h == ch;
+  if (whole_) {
+    box = {0, 0, cw, ch};
+    if (t.x != 0 || t.y != 0 || t.w != out->w || t.h != out->h) SDL_FillRect(out, nullptr, 0);
+  }
+  if (!box.Empty()) {
+    // The canvas seen as a surface (no copy), 0x00RRGGBB.
+    SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(canvas_.Pixels()),
+                                                         cw, ch, 32, cw * 4, SDL_PIXELFORMAT_RGB888);
+    if (!in) return;
+    SDL_Rect shown;
+    if (one_to_one) {
+      SDL_Rect from{box.x, box.y, box.w, box.h};
+      shown = {t.x + box.x, t.y + box.y, box.w, box.h};
+      SDL_Rect to = shown;
+      SDL_BlitSurface(in, &from, out, &to);
+    } else {
+      shown = t;
+      SDL_Rect to = t;
+      bool multiple = t.w % cw == 0 && t.h % ch == 0;
+      if (multiple || out->format->format != SDL_PIXELFORMAT_RGB888 ||
+          SDL_SoftStretchLinear(in, nullptr, out, &to) != 0) {
+        to = t;
+        SDL_BlitScaled(in, nullptr, out, &to);
+      }
+    }
+    SDL_FreeSurface(in);
+    if (whole_) shown = {0, 0, out->w, out->h};
+    SDL_UnionRect(&pending_, &shown, &pending_);
+    if (SDL_RectEmpty(&pending_)) pending_ = shown;
+  }
+  whole_ = false;
+  if (show && !SDL_RectEmpty(&pending_)) {
+    SDL_UpdateWindowSurfaceRects(window_, &pending_, 1);
+    pending_ = {};
+  }
 }
 
 void SdlDisplay::Flip() {
@@ -360,16 +501,27 @@ void SdlDisplay::Flip() {
 bool SdlDisplay::ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
   if (!IsOpen()) return false;
   Present(false);
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  pixels.assign(static_cast<size_t>(width) * height, 0u);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(),
-                           width * 4) != 0)
-    return false;
+  if (surface_) {
+    SDL_Surface* out = SDL_GetWindowSurface(window_);
+    if (!out) return false;
+    width = out->w, height = out->h;
+    pixels.assign(static_cast<size_t>(width) * height, 0u);
+    if (SDL_ConvertPixels(width, height, out->format->format, out->pixels, out->pitch,
+                          SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) != 0)
+      return false;
+  } else {
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    pixels.assign(static_cast<size_t>(width) * height, 0u);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(),
+                             width * 4) != 0)
+      return false;
+  }
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
   return true;
 }
 
 std::string SdlDisplay::RendererName() const {
+  if (surface_ && window_) return "software";
   SDL_RendererInfo info;
   if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
   return info.name;
@@ -386,7 +538,9 @@ void SdlInput::Poll() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) FeedQuit();
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && display_) display_->Refresh();
+        if ((e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) && display_)
+          display_->Refresh();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -569,6 +723,12 @@ System::System() : impl_(std::make_unique<Impl>()) {
     return;
   }
   impl_->ok = true;
+  // Where the video driver has window surfaces of its own, use them as they
+  // are: SDL would otherwise put an OpenGL texture behind them.
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (video && (std::strcmp(video, "x11") == 0 || std::strcmp(video, "offscreen") == 0 ||
+                std::strcmp(video, "dummy") == 0))
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   impl_->input.Attach(&impl_->display);
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {  // the count holds for the run
     impl_->joysticks = true;

@@ -158,4 +158,68 @@ TEST(PlatformCanvas, StretchNearestAndSmooth) {
   EXPECT_EQ(d.Pixel(0, 3) >> 24, 0u);
 }
 
+// Drawing a picture again redraws only the rows whose source changed, and
+// reports what was drawn; whatever happens in between, the canvas must end
+// up as if the picture had been drawn afresh.
+TEST(PlatformCanvas, PictureDrawnAgainMatchesAFreshDrawAndReportsOnlyChanges) {
+  for (Filter filter : {Filter::Nearest, Filter::Smooth}) {
+    SCOPED_TRACE(filter == Filter::Nearest ? "nearest" : "smooth");
+    auto pic = platform::MakeImage(4, 3, filter);
+    auto paint = [&](uint32_t base) {
+      uint32_t* p = pic->Lock();
+      for (int i = 0; i < 12; ++i) p[i] = base + static_cast<uint32_t>(i) * 0x0A0A0Au;
+      pic->Unlock();
+    };
+    auto matches_fresh = [&](const Canvas& c, int x, int y, int w, int h) {
+      Canvas fresh = Make(c.Width(), c.Height());
+      fresh.DrawImageStretched(*pic, x, y, w, h);
+      for (int py = y; py < y + h; ++py)
+        for (int px = x; px < x + w; ++px)
+          if (c.Pixel(px, py) != fresh.Pixel(px, py)) return false;
+      return true;
+    };
+    Canvas c = Make(20, 14);
+    paint(0x102030);
+    c.DrawImageStretched(*pic, 2, 1, 16, 12);
+    Canvas::Box first = c.TakeDirty();
+    EXPECT_EQ(first.w, 20) << "a resized canvas is shown whole";
+    EXPECT_TRUE(c.TakeDirty().Empty());
+
+    c.DrawImageStretched(*pic, 2, 1, 16, 12);
+    EXPECT_TRUE(c.TakeDirty().Empty()) << "the same picture again changes nothing";
+
+    uint32_t* p = pic->Lock();
+    p[5] = 0xFF0000;  // row 1
+    pic->Unlock();
+    c.DrawImageStretched(*pic, 2, 1, 16, 12);
+    Canvas::Box changed = c.TakeDirty();
+    EXPECT_EQ(changed.x, 2);
+    EXPECT_EQ(changed.w, 16);
+    EXPECT_GE(changed.y, 1);
+    EXPECT_LE(changed.y + changed.h, 13);
+    EXPECT_LT(changed.h, 12) << "rows far from the change are not drawn again";
+    EXPECT_TRUE(matches_fresh(c, 2, 1, 16, 12));
+
+    // Drawn over (plainly and tinted), then the unchanged picture again.
+    c.SetColour(0, 255, 0);
+    c.FillRect(0, 0, 5, 5);
+    c.SetColour(255, 255, 255);
+    c.DrawImageStretched(*pic, 2, 1, 16, 12);
+    EXPECT_TRUE(matches_fresh(c, 2, 1, 16, 12));
+    c.SetColour(128, 128, 128);
+    c.DrawImageStretched(*pic, 2, 1, 16, 12);
+    c.SetColour(255, 255, 255);
+    c.DrawImageStretched(*pic, 2, 1, 16, 12);
+    EXPECT_TRUE(matches_fresh(c, 2, 1, 16, 12));
+
+    // Elsewhere or at another size: drawn whole.
+    c.DrawImageStretched(*pic, 0, 0, 12, 9);
+    EXPECT_TRUE(matches_fresh(c, 0, 0, 12, 9));
+    paint(0x405060);
+    c.SetScale(1.0f, 1.0f);
+    c.DrawImageStretched(*pic, 0, 0, 12, 9);
+    EXPECT_TRUE(matches_fresh(c, 0, 0, 12, 9));
+  }
+}
+
 }  // namespace
