@@ -79,7 +79,11 @@ measure() {  # driver name binary
       sleep 0.1
     done
     sleep 0.5
-    [ -n "$window" ] && xdotool windowfocus --sync "$window" key F9 2>/dev/null || true
+    if [ -n "$window" ]; then
+      xdotool windowfocus --sync "$window" 2>/dev/null || true
+      sleep 0.3
+      xdotool key F9 2>/dev/null || true
+    fi
   fi
   sleep "$settle"
   if ! kill -0 "$pid" 2>/dev/null; then

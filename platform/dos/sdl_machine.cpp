@@ -1,11 +1,16 @@
-// SdlMachine: window, key events, tick count and OPL2 audio on SDL2.
+// SdlMachine: window, key events, tick count and OPL2 audio on SDL2. The
+// picture is scaled into the window's own surface, and only when it changed;
+// a caller waiting for the next BIOS tick sleeps until it is due.
 #include "platform/dos/sdl_machine.h"
 
 #include <SDL.h>
 #include <adplug/emuopl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -15,7 +20,7 @@ struct SdlMachine::Impl {
   bool ok = false;
   std::string error;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
+  SDL_Renderer* renderer = nullptr;   // only where the window has no surface
   SDL_Texture* texture = nullptr;
   int tex_w = 0, tex_h = 0;
   uint32_t last_present = 0;
@@ -24,6 +29,10 @@ struct SdlMachine::Impl {
   std::mutex opl_lock;
   std::unique_ptr<CEmuopl> opl;
   std::vector<uint32_t> pixels;
+  std::vector<uint32_t> shown;        // the picture last put in the window
+  int shown_w = 0, shown_h = 0;
+  bool stale = true;                  // the window needs the picture again
+  std::deque<SDL_Event> events;       // taken from SDL, not yet handled
 
   static void Mix(void* user, Uint8* stream, int len) {
     auto* self = static_cast<Impl*>(user);
@@ -39,17 +48,26 @@ SdlMachine::SdlMachine(uint16_t adlib_port, const std::string& title)
     impl_->error = SDL_GetError();
     return;
   }
+  // A picture of at most 640 x 400 a few times a second: the window's own
+  // surface does, without an OpenGL texture behind it.
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (video && (std::strcmp(video, "x11") == 0 || std::strcmp(video, "offscreen") == 0 ||
+                std::strcmp(video, "dummy") == 0))
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    640, 480, SDL_WINDOW_RESIZABLE);
   if (!impl_->window) {
     impl_->error = SDL_GetError();
     return;
   }
-  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
-  if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!impl_->renderer) {
-    impl_->error = SDL_GetError();
-    return;
+  if (!SDL_GetWindowSurface(impl_->window)) {
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    if (!impl_->renderer)
+      impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl_->renderer) {
+      impl_->error = SDL_GetError();
+      return;
+    }
   }
   impl_->opl = std::make_unique<CEmuopl>(44100, true, false);
   impl_->opl->init();
@@ -78,19 +96,30 @@ SdlMachine::~SdlMachine() {
 bool SdlMachine::Ok() const { return impl_->ok; }
 std::string SdlMachine::Error() const { return impl_->error; }
 
+namespace {
+// 18.2065 ticks per second (1193182 / 65536).
+uint64_t TickAt(uint64_t ms) { return ms * 1193182ull / 65536000ull; }
+uint64_t TickStart(uint64_t tick) { return (tick * 65536000ull + 1193181ull) / 1193182ull; }
+}  // namespace
+
 uint32_t SdlMachine::ReadTicks() {
   Pump(false);
-  // 18.2065 ticks per second (1193182 / 65536).
-  uint32_t t = static_cast<uint32_t>(static_cast<uint64_t>(SDL_GetTicks()) * 1193182ull /
-                                     65536000ull);
-  if (t == impl_->last_tick_read) SDL_Delay(1);  // a waiting caller gives the CPU back
-  impl_->last_tick_read = t;
-  return t;
+  uint64_t now = SDL_GetTicks64();
+  uint64_t t = TickAt(now);
+  if (static_cast<uint32_t>(t) == impl_->last_tick_read) {
+    // The caller waits for the next tick: sleep until it is due.
+    uint64_t due = TickStart(t + 1);
+    SDL_Delay(static_cast<Uint32>(std::clamp<uint64_t>(due - std::min(due, now), 1, 60)));
+    Pump(false);
+    t = TickAt(SDL_GetTicks64());
+  }
+  impl_->last_tick_read = static_cast<uint32_t>(t);
+  return static_cast<uint32_t>(t);
 }
 
 void SdlMachine::Idle() {
   Pump(false);
-  SDL_Delay(1);
+  SDL_Delay(10);  // waiting for a key: a hundred looks a second are plenty
 }
 
 void SdlMachine::SetVideoMode(uint8_t mode) {
@@ -116,14 +145,27 @@ void SdlMachine::OnPrint(const std::string& text) {
 
 void SdlMachine::Pump(bool force_present) {
   if (!impl_->ok) return;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  // A key pressed and released between two looks is released only at the
+  // next look, so the program sees every press however short.
+  SDL_Event polled;
+  while (SDL_PollEvent(&polled)) impl_->events.push_back(polled);
+  std::vector<SDL_Scancode> pressed;
+  while (!impl_->events.empty()) {
+    const SDL_Event e = impl_->events.front();
+    if (e.type == SDL_KEYUP &&
+        std::find(pressed.begin(), pressed.end(), e.key.keysym.scancode) != pressed.end())
+      break;
+    impl_->events.pop_front();
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) pressed.push_back(e.key.keysym.scancode);
     if (e.type == SDL_QUIT) {
       std::fflush(stdout);
       if (impl_->audio) SDL_CloseAudioDevice(impl_->audio);
       SDL_Quit();
       std::exit(0);
     }
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      impl_->stale = true;
     if ((e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_KEYUP)
       for (uint8_t b : Set1Bytes(e.key.keysym.scancode, e.type == SDL_KEYDOWN)) KeyboardByte(b);
   }
@@ -132,18 +174,38 @@ void SdlMachine::Pump(bool force_present) {
   impl_->last_present = now;
   int w = 0, h = 0;
   Screen(impl_->pixels, w, h);
-  if (!impl_->texture || w != impl_->tex_w || h != impl_->tex_h) {
-    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888,
-                                       SDL_TEXTUREACCESS_STREAMING, w, h);
-    impl_->tex_w = w;
-    impl_->tex_h = h;
+  if (!impl_->stale && w == impl_->shown_w && h == impl_->shown_h &&
+      impl_->pixels == impl_->shown)
+    return;  // the window shows this picture already
+  if (impl_->renderer) {
+    if (!impl_->texture || w != impl_->tex_w || h != impl_->tex_h) {
+      if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+      impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_STREAMING, w, h);
+      impl_->tex_w = w;
+      impl_->tex_h = h;
+    }
+    if (!impl_->texture) return;
+    SDL_UpdateTexture(impl_->texture, nullptr, impl_->pixels.data(), w * 4);
+    SDL_RenderClear(impl_->renderer);
+    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+    SDL_RenderPresent(impl_->renderer);
+  } else {
+    SDL_Surface* out = SDL_GetWindowSurface(impl_->window);
+    SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(impl_->pixels.data(), w, h, 32, w * 4,
+                                                         SDL_PIXELFORMAT_RGB888);
+    if (!out || !in) {
+      if (in) SDL_FreeSurface(in);
+      return;
+    }
+    SDL_BlitScaled(in, nullptr, out, nullptr);  // the whole window, nearest pixel
+    SDL_FreeSurface(in);
+    SDL_UpdateWindowSurface(impl_->window);
   }
-  if (!impl_->texture) return;
-  SDL_UpdateTexture(impl_->texture, nullptr, impl_->pixels.data(), w * 4);
-  SDL_RenderClear(impl_->renderer);
-  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
-  SDL_RenderPresent(impl_->renderer);
+  impl_->shown = impl_->pixels;
+  impl_->shown_w = w;
+  impl_->shown_h = h;
+  impl_->stale = false;
 }
 
 }  // namespace dos
