@@ -8,9 +8,11 @@
 #   BUILD_DIR  build tree holding the programs (default build)
 #   SECONDS    how long each program is measured (default 20)
 #   SETTLE     seconds each program runs before measuring (default 3)
-# Environment: IDLE_PROGRAMS (default "morva varnoss pmemu"), IDLE_DRIVERS
-# (default "xvfb offscreen"), IDLE_SHOTS=DIR keeps a screenshot of each Xvfb
-# run in DIR.
+# Environment: IDLE_PROGRAMS (default "morva varnoss pmemu"; also
+# "morva-full", "varnoss-full" started with -full, and "pmemu-monitor"),
+# IDLE_DRIVERS (default "xvfb offscreen"), IDLE_ROM=FILE runs that ROM
+# instead of the idle one, IDLE_SHOTS=DIR keeps a screenshot of each Xvfb run
+# in DIR.
 #
 # pmemu starts in its debug monitor; under Xvfb F9 is typed into its window,
 # under the offscreen driver (no keys) bench/pmemu_run starts it the same
@@ -36,8 +38,12 @@ trap cleanup EXIT
 
 # BCTA,UN $0000: the whole program. pmemu gets a 2001.Ini (AdLib at 388h,
 # 64 cycles a scanline, every frame drawn).
-printf '\x1F\x00\x00' > "$work/idle.bin"
-truncate -s 4096 "$work/idle.bin"
+if [ -n "${IDLE_ROM:-}" ]; then
+  cp "$IDLE_ROM" "$work/idle.bin"
+else
+  printf '\x1F\x00\x00' > "$work/idle.bin"
+  truncate -s 4096 "$work/idle.bin"
+fi
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 status_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
@@ -61,15 +67,15 @@ start_xvfb() {
 
 # Runs one program in a fresh folder of its own (so no saved state is read
 # or left), measures it, ends it. Prints one table row.
-measure() {  # driver name binary
+measure() {  # driver name binary [option]
   local driver=$1 name=$2 binary=$3 dir="$work/$2"
+  local args=(${4:-} idle.bin)
   rm -rf "$dir"
   mkdir -p "$dir/bin"
   cp "$binary" "$dir/"
   cp "$work/idle.bin" "$dir/"
   printf 'ADLIBPORT=$388\r\nCYCLESPERSCANLINE=64\r\nFRAMESKIP=1\r\n' > "$dir/2001.Ini"
-  local arg=idle.bin
-  (cd "$dir" && exec "./$(basename "$binary")" "$arg") >"$dir/out.txt" 2>&1 &
+  (cd "$dir" && exec "./$(basename "$binary")" "${args[@]}") >"$dir/out.txt" 2>&1 &
   pid=$!
   if [ "$driver" = xvfb ] && [ "$name" = pmemu ]; then
     local window=""
@@ -132,6 +138,8 @@ for driver in $drivers; do
     case $program in
       morva) measure "$driver" morva "$build/shell/morva" ;;
       varnoss) measure "$driver" varnoss "$build/early_emulator/varnoss" ;;
+      morva-full) measure "$driver" morva-full "$build/shell/morva" -full ;;
+      varnoss-full) measure "$driver" varnoss-full "$build/early_emulator/varnoss" -full ;;
       pmemu)
         if [ "$driver" = xvfb ]; then
           measure "$driver" pmemu "$build/dos_emulator/pmemu"

@@ -58,9 +58,11 @@ void Canvas::Touch(int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
   x1 = std::min(x1, width_), y1 = std::min(y1, height_);
   if (x0 >= x1 || y0 >= y1) return;
-  if (stretch_.valid && x0 < stretch_.x1 && stretch_.x0 < x1 && y0 < stretch_.y1 &&
-      stretch_.y0 < y1)
-    stretch_.valid = false;  // drawn over: the next stretch draws everything
+  if (stretch_.valid && x0 < stretch_.x1 && stretch_.x0 < x1) {
+    // Drawn over: the next stretch draws these rows whatever their source.
+    for (int y = std::max(y0, stretch_.y0), end = std::min(y1, stretch_.y1); y < end; ++y)
+      stretch_.covered[static_cast<size_t>(y)] = 1;
+  }
   if (dirty_x0_ >= dirty_x1_ || dirty_y0_ >= dirty_y1_) {
     dirty_x0_ = x0, dirty_y0_ = y0, dirty_x1_ = x1, dirty_y1_ = y1;
     return;
@@ -219,16 +221,16 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
   const double ux = sw / dw, uy = sh / dh;
 
   const bool plain = !own_alpha && global >= 256 && colour_ == 0xFFFFFF;
-  // An opaque image drawn as it is where the same image was drawn last time,
-  // with nothing drawn over it since: only the rows whose source changed are
-  // drawn again (a picture that stands still costs a compare per row).
+  // An opaque image drawn as it is where the same image was drawn last time:
+  // only the rows whose source changed, or that something was drawn over
+  // since, are drawn again (a picture that stands still costs a compare per row).
   std::vector<uint8_t>& fresh = stretch_.changed;
   fresh.assign(static_cast<size_t>(sh), 1);
+  bool same = false;
   if (plain) {
-    const bool same = stretch_.valid && stretch_.sx == sx &&
-                      stretch_.sy == sy && stretch_.sw == sw && stretch_.sh == sh &&
-                      stretch_.dx == dx && stretch_.dy == dy && stretch_.dw == dw &&
-                      stretch_.dh == dh && stretch_.filter == img.GetFilter();
+    same = stretch_.valid && stretch_.sx == sx && stretch_.sy == sy && stretch_.sw == sw &&
+           stretch_.sh == sh && stretch_.dx == dx && stretch_.dy == dy && stretch_.dw == dw &&
+           stretch_.dh == dh && stretch_.filter == img.GetFilter();
     stretch_.pixels.resize(static_cast<size_t>(sw) * sh);
     for (int v = 0; v < sh; ++v) {
       const uint32_t* row = src + static_cast<size_t>(sy + v) * pitch + sx;
@@ -260,7 +262,7 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
     const uint32_t* last_row = nullptr;
     for (int y = y0; y < y1; ++y) {
       int v = std::clamp(static_cast<int>(std::floor((y + 0.5 - dy) * uy)), 0, sh - 1);
-      if (!fresh[v]) continue;
+      if (!fresh[v] && !(same && stretch_.covered[static_cast<size_t>(y)])) continue;
       drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
       const uint32_t* srow = src + static_cast<size_t>(sy + v) * pitch;
       uint32_t* drow = &pixels_[static_cast<size_t>(y) * width_];
@@ -290,7 +292,8 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
     for (int x = x0; x < x1; ++x) cols[x - x0] = tap((x + 0.5 - dx) * ux - 0.5, sw);
     for (int y = y0; y < y1; ++y) {
       Tap ty = tap((y + 0.5 - dy) * uy - 0.5, sh);
-      if (!fresh[ty.i0] && !fresh[ty.i1]) continue;
+      if (!fresh[ty.i0] && !fresh[ty.i1] && !(same && stretch_.covered[static_cast<size_t>(y)]))
+        continue;
       drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
       const uint32_t* r0 = src + static_cast<size_t>(sy + ty.i0) * pitch + sx;
       const uint32_t* r1 = src + static_cast<size_t>(sy + ty.i1) * pitch + sx;
@@ -311,6 +314,7 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
     stretch_.dx = dx, stretch_.dy = dy, stretch_.dw = dw, stretch_.dh = dh;
     stretch_.filter = img.GetFilter();
     stretch_.x0 = x0, stretch_.y0 = y0, stretch_.x1 = x1, stretch_.y1 = y1;
+    stretch_.covered.assign(static_cast<size_t>(height_), 0);
   }
   ++revision_;
 }

@@ -137,7 +137,7 @@ class Canvas {
   int dirty_x0_ = 0, dirty_y0_ = 0, dirty_x1_ = 0, dirty_y1_ = 0;
   // The last opaque image drawn unblended and untinted: where it went and
   // the source pixels it showed, so drawing the same again redraws only the
-  // rows whose source changed.
+  // rows whose source changed or that something else was drawn over.
   struct Stretch {
     bool valid = false;
     int sx = 0, sy = 0, sw = 0, sh = 0;
@@ -146,6 +146,7 @@ class Canvas {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // the canvas pixels it covers
     std::vector<uint32_t> pixels;          // sw x sh as drawn
     std::vector<uint8_t> changed;          // per source row, this time
+    std::vector<uint8_t> covered;          // per canvas row, drawn over since
   } stretch_;
   std::vector<uint32_t> pixels_;
   uint64_t revision_ = 0;

@@ -124,6 +124,47 @@ void ForEachCodePoint(const char* text, F f) {
   }
 }
 
+// Where one output column (or row) of a scaled picture reads: nearest takes
+// input i0; smooth blends i0 and i1, f of 256 towards i1.
+struct Tap {
+  int i0, i1, f;
+};
+
+std::vector<Tap> Taps(int out, int in, bool smooth) {
+  std::vector<Tap> taps(static_cast<size_t>(std::max(out, 0)));
+  const double step = static_cast<double>(in) / out;
+  for (int o = 0; o < out; ++o) {
+    if (!smooth) {
+      int i = std::clamp(static_cast<int>(std::floor((o + 0.5) * step)), 0, in - 1);
+      taps[static_cast<size_t>(o)] = {i, i, 0};
+    } else {
+      double at = std::clamp((o + 0.5) * step - 0.5, 0.0, static_cast<double>(in - 1));
+      int i0 = static_cast<int>(at);
+      taps[static_cast<size_t>(o)] = {i0, std::min(i0 + 1, in - 1),
+                                      static_cast<int>((at - i0) * 256.0)};
+    }
+  }
+  return taps;
+}
+
+// The outputs [first, last) that read from inputs [lo, hi).
+std::pair<int, int> Reach(const std::vector<Tap>& taps, int lo, int hi) {
+  int first = static_cast<int>(taps.size()), last = 0;
+  for (int o = 0; o < static_cast<int>(taps.size()); ++o) {
+    const Tap& t = taps[static_cast<size_t>(o)];
+    if (t.i1 >= lo && t.i0 < hi) first = std::min(first, o), last = o + 1;
+  }
+  return {first, last};
+}
+
+// Blends two 0x00RRGGBB pixels, f of 256 towards q; two channels at a time.
+inline uint32_t Lerp(uint32_t p, uint32_t q, int f) {
+  const uint32_t g = static_cast<uint32_t>(256 - f), h = static_cast<uint32_t>(f);
+  uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * h) >> 8) & 0x00FF00FFu;
+  uint32_t ag = (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * h) & 0xFF00FF00u;
+  return (rb | ag) & 0xFFFFFFu;
+}
+
 class SdlInput;
 
 class SdlDisplay : public Display {
@@ -156,6 +197,7 @@ class SdlDisplay : public Display {
   void Present(bool show);
   void PresentSurface(bool show);
   void PresentRenderer();
+  SDL_Rect ScaleInto(SDL_Surface* out, const SDL_Rect& t, Canvas::Box box);
   bool OutputSize(int& w, int& h) const;
   SDL_Rect Target() const;
 
@@ -167,6 +209,11 @@ class SdlDisplay : public Display {
   bool whole_ = true;                  // everything to be shown again
   SDL_Surface* shown_surface_ = nullptr;  // the window surface last drawn into
   SDL_Rect pending_{};                 // drawn into the surface, not yet shown
+  struct Scale {                       // full screen: the canvas scaled into w x h
+    int w = 0, h = 0, cw = 0, ch = 0;
+    bool smooth = false;
+    std::vector<Tap> cols, rows;
+  } scale_;
   Driver driver_ = Driver::OpenGL;
   int windowed_x_ = SDL_WINDOWPOS_CENTERED, windowed_y_ = SDL_WINDOWPOS_CENTERED;
   std::string title_;
@@ -438,6 +485,44 @@ void SdlDisplay::PresentRenderer() {
   SDL_RenderCopy(renderer_, texture_, nullptr, &t);
 }
 
+// Scales the canvas into rectangle t of a 0x00RRGGBB surface, by whole
+// multiples pixel for pixel, else smoothly; only the output pixels that read
+// from the given canvas box are made again. Returns what was drawn.
+SDL_Rect SdlDisplay::ScaleInto(SDL_Surface* out, const SDL_Rect& t, Canvas::Box box) {
+  const int cw = canvas_.Width(), ch = canvas_.Height();
+  const bool smooth = t.w % cw != 0 || t.h % ch != 0;
+  if (scale_.w != t.w || scale_.h != t.h || scale_.cw != cw || scale_.ch != ch ||
+      scale_.smooth != smooth) {
+    scale_ = {t.w, t.h, cw, ch, smooth, Taps(t.w, cw, smooth), Taps(t.h, ch, smooth)};
+  }
+  auto [ox0, ox1] = Reach(scale_.cols, box.x, box.x + box.w);
+  auto [oy0, oy1] = Reach(scale_.rows, box.y, box.y + box.h);
+  if (ox0 >= ox1 || oy0 >= oy1) return {};
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return {};
+  const uint32_t* in = canvas_.Pixels();
+  auto row_of = [&](int oy) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                       static_cast<size_t>(t.y + oy) * out->pitch) + t.x;
+  };
+  for (int oy = oy0; oy < oy1; ++oy) {
+    const Tap& ty = scale_.rows[static_cast<size_t>(oy)];
+    uint32_t* d = row_of(oy);
+    if (!smooth && oy > oy0 && ty.i0 == scale_.rows[static_cast<size_t>(oy - 1)].i0) {
+      std::memcpy(d + ox0, row_of(oy - 1) + ox0, static_cast<size_t>(ox1 - ox0) * 4);
+      continue;
+    }
+    const uint32_t* r0 = in + static_cast<size_t>(ty.i0) * cw;
+    const uint32_t* r1 = in + static_cast<size_t>(ty.i1) * cw;
+    for (int ox = ox0; ox < ox1; ++ox) {
+      const Tap& tx = scale_.cols[static_cast<size_t>(ox)];
+      d[ox] = smooth ? Lerp(Lerp(r0[tx.i0], r0[tx.i1], tx.f), Lerp(r1[tx.i0], r1[tx.i1], tx.f), ty.f)
+                     : r0[tx.i0];
+    }
+  }
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  return {t.x + ox0, t.y + oy0, ox1 - ox0, oy1 - oy0};
+}
+
 // A window shows the canvas one to one: the changed box is copied in and
 // only that box is sent to the screen. Full screen scales the whole canvas
 // into the middle of the surface (smoothly unless by whole multiples).
@@ -464,15 +549,13 @@ void SdlDisplay::PresentSurface(bool show) {
       shown = {t.x + box.x, t.y + box.y, box.w, box.h};
       SDL_Rect to = shown;
       SDL_BlitSurface(in, &from, out, &to);
+    } else if (out->format->format == SDL_PIXELFORMAT_RGB888 && t.x >= 0 && t.y >= 0 &&
+               t.x + t.w <= out->w && t.y + t.h <= out->h) {
+      shown = ScaleInto(out, t, box);
     } else {
       shown = t;
       SDL_Rect to = t;
-      bool multiple = t.w % cw == 0 && t.h % ch == 0;
-      if (multiple || out->format->format != SDL_PIXELFORMAT_RGB888 ||
-          SDL_SoftStretchLinear(in, nullptr, out, &to) != 0) {
-        to = t;
-        SDL_BlitScaled(in, nullptr, out, &to);
-      }
+      SDL_BlitScaled(in, nullptr, out, &to);
     }
     SDL_FreeSurface(in);
     if (whole_) shown = {0, 0, out->w, out->h};

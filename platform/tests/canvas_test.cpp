@@ -203,9 +203,13 @@ TEST(PlatformCanvas, PictureDrawnAgainMatchesAFreshDrawAndReportsOnlyChanges) {
     // Drawn over (plainly and tinted), then the unchanged picture again.
     c.SetColour(0, 255, 0);
     c.FillRect(0, 0, 5, 5);
+    c.TakeDirty();
     c.SetColour(255, 255, 255);
     c.DrawImageStretched(*pic, 2, 1, 16, 12);
     EXPECT_TRUE(matches_fresh(c, 2, 1, 16, 12));
+    Canvas::Box over = c.TakeDirty();
+    EXPECT_EQ(over.y, 1);
+    EXPECT_EQ(over.h, 4) << "only the rows drawn over are drawn again";
     c.SetColour(128, 128, 128);
     c.DrawImageStretched(*pic, 2, 1, 16, 12);
     c.SetColour(255, 255, 255);

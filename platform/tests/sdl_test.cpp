@@ -90,6 +90,37 @@ TEST_F(PlatformSdl, FullScreenScalesTheCanvasToFitAndMapsTheMouse) {
   EXPECT_EQ(sys.input().Mouse().y, 5);
 }
 
+// Full screen shows only what changed again; that must look exactly like
+// the whole canvas scaled anew (smoothly here: 30 x 20 fits no screen evenly).
+TEST_F(PlatformSdl, FullScreenChangesMatchAWholeRedraw) {
+  platform::sdl::System sys;
+  ASSERT_TRUE(sys.Ok()) << sys.Error();
+  platform::Display& d = sys.display();
+  ASSERT_TRUE(d.Open({30, 20, true, 60, platform::Driver::OpenGL})) << d.LastError();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      d.SetColour(x * 8, y * 12, 90);
+      d.Plot(x, y);
+    }
+  d.Flip();
+  d.SetColour(255, 255, 0);
+  d.FillRect(12, 7, 3, 2);
+  d.Flip();
+  d.SetColour(0, 0, 255);
+  d.Plot(29, 19);
+  std::vector<uint32_t> changed, whole;
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  ASSERT_TRUE(sys.ReadWindow(changed, w, h));
+  if (w < 80 || h < 80) GTEST_SKIP() << "no full screen here: " << w << "x" << h;
+  ASSERT_TRUE(d.Open({30, 20, true, 60, platform::Driver::OpenGL}));  // shows everything anew
+  ASSERT_TRUE(sys.ReadWindow(whole, w2, h2));
+  ASSERT_EQ(w, w2);
+  ASSERT_EQ(h, h2);
+  int differ = 0;
+  for (size_t i = 0; i < whole.size(); ++i) differ += changed[i] != whole[i];
+  EXPECT_EQ(differ, 0);
+}
+
 #ifdef PLATFORM_TEST_X11
 // Where the X server really has the window (SDL's own idea may differ).
 SDL_Rect XGeometry(SDL_Window* w) {
