@@ -9,7 +9,8 @@
 #   SECONDS    how long each program is measured (default 20)
 #   SETTLE     seconds each program runs before measuring (default 3)
 # Environment: IDLE_PROGRAMS (default "morva varnoss pmemu"; also
-# "morva-full", "varnoss-full" started with -full, and "pmemu-monitor"),
+# "morva-full", "varnoss-full" started with -full, "morva-library" on its
+# ROM library with no ROM, and "pmemu-monitor"),
 # IDLE_DRIVERS (default "xvfb offscreen"), IDLE_ROM=FILE runs that ROM
 # instead of the idle one, IDLE_SHOTS=DIR keeps a screenshot of each Xvfb run
 # in DIR.
@@ -70,6 +71,7 @@ start_xvfb() {
 measure() {  # driver name binary [option]
   local driver=$1 name=$2 binary=$3 dir="$work/$2"
   local args=(${4:-} idle.bin)
+  [ "${4:-}" = library ] && args=()
   rm -rf "$dir"
   mkdir -p "$dir/bin"
   cp "$binary" "$dir/"
@@ -139,6 +141,7 @@ for driver in $drivers; do
       morva) measure "$driver" morva "$build/shell/morva" ;;
       varnoss) measure "$driver" varnoss "$build/early_emulator/varnoss" ;;
       morva-full) measure "$driver" morva-full "$build/shell/morva" -full ;;
+      morva-library) measure "$driver" morva-library "$build/shell/morva" library ;;
       varnoss-full) measure "$driver" varnoss-full "$build/early_emulator/varnoss" -full ;;
       pmemu)
         if [ "$driver" = xvfb ]; then

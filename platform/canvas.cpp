@@ -274,6 +274,14 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
           for (int x = x0; x < x1; ++x) drow[x] = srow[cols[x - x0]] & 0xFFFFFF;
         last_v = v;
         last_row = drow;
+      } else if (own_alpha && global >= 256 && colour_ == 0xFFFFFF) {
+        // Icons and thumbnails as they are: opaque pixels copied, clear ones skipped.
+        for (int x = x0; x < x1; ++x) {
+          const uint32_t s = srow[cols[x - x0]];
+          const uint32_t a = s >> 24;
+          if (a == 0xFF) drow[x] = s & 0xFFFFFF;
+          else if (a != 0) put(&drow[x], s);
+        }
       } else {
         for (int x = x0; x < x1; ++x) put(&drow[x], srow[cols[x - x0]]);
       }
