@@ -60,6 +60,8 @@ bool LoadColors(GlyphoraState& s, LineReader& reader) {
 }
 
 // One row line into the cells; false when it is shorter than two characters.
+// The file writes a blank for an empty cell, so a blank loads as an empty
+// cell: both give 00h, and typing goes into it again.
 bool LoadRowLine(ScreenCells& cells, int row, const std::string& line, bool longer) {
   if (line.size() < 2 && !longer) return false;
   // What remains without the first and last character.
@@ -67,7 +69,7 @@ bool LoadRowLine(ScreenCells& cells, int row, const std::string& line, bool long
   for (int k = 0; k < kScreenColumns; ++k) {
     const size_t pos = 2 * static_cast<size_t>(k);  // the (2k + 1)th character, counted from 1
     std::string& cell = cells[row * kScreenColumns + k];
-    if (pos < inner)
+    if (pos < inner && line[pos + 1] != ' ')
       cell.assign(1, line[pos + 1]);
     else
       cell.clear();

@@ -355,10 +355,24 @@ Control& Form::AddTextBox(Control& container, const std::string& name, int index
   if (style.multiLine) flags |= wxTE_MULTILINE | wxVSCROLL;
   const wxRect r = PixelRect(rect);
   auto* box = new wxTextCtrl(container.window_, wxID_ANY, FromUtf8(text), r.GetPosition(), r.GetSize(), flags);
-  if (style.maxLength > 0 && !style.multiLine) box->SetMaxLength(static_cast<unsigned long>(style.maxLength));
+  // The limit is kept here rather than by GTK: a GTK entry that is full
+  // swallows typed keys before the program's character handler sees them.
+  if (style.maxLength > 0 && !style.multiLine) c.maxLength_ = style.maxLength;
   c.back_ = kSystemWindowBackground;
   c.window_ = box;
-  box->Bind(wxEVT_TEXT, [this, &c](wxCommandEvent&) { RaiseChange(c.name(), c.index()); });
+  box->Bind(wxEVT_TEXT, [this, &c, box](wxCommandEvent&) {
+    const wxString value = box->GetValue();
+    if (c.maxLength_ > 0 && value.length() > static_cast<size_t>(c.maxLength_)) {
+      // Too long: the box goes back to its last text, the caret where the insertion began.
+      const long excess = static_cast<long>(value.length()) - static_cast<long>(FromUtf8(c.caption_).length());
+      const long at = std::max(0L, box->GetInsertionPoint() - excess);
+      box->ChangeValue(FromUtf8(c.caption_));
+      box->SetInsertionPoint(std::min(at, box->GetLastPosition()));
+      return;
+    }
+    c.caption_ = ToUtf8(value);
+    RaiseChange(c.name(), c.index());
+  });
   return c;
 }
 

@@ -40,7 +40,7 @@ enum class Kind { Client, Frame, PictureBox, Label, Button, OptionButton, TextBo
 struct TextBoxStyle {
   bool readOnly = false;
   bool multiLine = false;   // multi-line boxes get a vertical scroll bar
-  int maxLength = 0;        // 0: no limit
+  int maxLength = 0;        // 0: no limit; typing and pasting past it change nothing
 };
 
 class Form;
@@ -82,6 +82,7 @@ class Control {
   bool value_ = false;
   bool border_ = false;
   bool pressed_ = false;
+  int maxLength_ = 0;  // text boxes: 0 no limit
 };
 
 enum class MsgButtons { Ok, OkCancel };

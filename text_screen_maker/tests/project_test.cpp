@@ -90,7 +90,7 @@ TEST_F(GlyphoraProjectTest, GoldenProjectFileAndDataBlock) {
   ExpectGolden("sample.asm", ReadFile(dir / "title.asm"));
 }
 
-TEST_F(GlyphoraProjectTest, RoundTripTurnsEmptyCellsIntoBlanks) {
+TEST_F(GlyphoraProjectTest, RoundTripKeepsTheDesignAndLeavesEmptyCellsOpenToTyping) {
   MakeSample();
   const std::string before = DataBlockText(s);
   const fs::path path = dir / "round.eal";
@@ -102,12 +102,21 @@ TEST_F(GlyphoraProjectTest, RoundTripTurnsEmptyCellsIntoBlanks) {
   EXPECT_EQ(loaded.BackColorIndex, 5);
   EXPECT_EQ(loaded.ForeColorIndex, 1);
   EXPECT_EQ(loaded.DesignCaption, "Text Design [Project: round.eal]");
+  // The file writes a blank for an empty cell; it loads as an empty cell.
   for (int i = 0; i < kScreenCells; ++i) {
-    EXPECT_EQ(loaded.Res1[i], s.Res1[i].empty() ? " " : s.Res1[i]) << i;
-    EXPECT_EQ(loaded.Res2[i], s.Res2[i].empty() ? " " : s.Res2[i]) << i;
+    EXPECT_EQ(loaded.Res1[i], s.Res1[i] == " " ? "" : s.Res1[i]) << i;
+    EXPECT_EQ(loaded.Res2[i], s.Res2[i] == " " ? "" : s.Res2[i]) << i;
   }
   EXPECT_EQ(DataBlockText(loaded), before);
   EXPECT_EQ(ProjectText(loaded), ReadFile(path));
+
+  // Typing into the loaded design fills its empty cells.
+  int empty = 0;
+  while (!loaded.Res1[empty].empty()) ++empty;
+  ClickCell(loaded, 1, empty);
+  KeyPressCell(loaded, 1, empty, 'q');
+  EXPECT_EQ(loaded.Res1[empty], "Q");
+  EXPECT_EQ(loaded.Cursor1, empty + 1);
 }
 
 TEST_F(GlyphoraProjectTest, LoadTakesWhateverStandsInTheRow) {
@@ -176,7 +185,7 @@ TEST_F(GlyphoraProjectTest, HostileProjectFilesFail) {
   EXPECT_EQ(t.BackColorIndex, 7);  // the padded name is no colour
   EXPECT_EQ(t.ForeColorIndex, 2);
   EXPECT_EQ(t.Res1[0], "Q");
-  EXPECT_EQ(t.Res1[15], " ");
+  EXPECT_EQ(t.Res1[15], "");  // a blank in the file
 }
 
 TEST_F(GlyphoraProjectTest, FailedLoadKeepsWhatWasRead) {
