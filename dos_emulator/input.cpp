@@ -11,6 +11,7 @@ void KeyboardInterrupt() {
   dos::Machine& m = dos::machine();
   uint8_t code = m.In(0x60);
   g.KeyStateTable[code & 0x7F] = (code & 0x80) ? 0 : 0x80;
+  if (!(code & 0x80)) g.KeyPressLatch[code] = g.KeyStateTable[scan::Ctrl] ? 0x81 : 0x80;
   m.Out(0x20, 0x20);
 }
 
@@ -65,11 +66,30 @@ uint8_t FindPressedListedKey(const uint8_t* list) {
   return 0xFF;
 }
 
+namespace {
+void ClearPressLatches() {
+  for (auto& k : g.KeyPressLatch) k = 0;
+}
+
+// The first listed key pressed since the latches were cleared, or $FF.
+uint8_t FindLatchedListedKey(const uint8_t* list) {
+  for (uint8_t i = 0; list[i]; ++i)
+    if (g.KeyPressLatch[list[i] & 0x7F]) return i;
+  return 0xFF;
+}
+}  // namespace
+
 uint8_t WaitForListedKey(const uint8_t* list) {
   dos::Machine& m = dos::machine();
-  while (FindPressedListedKey(list) != 0xFF) m.Idle();
+  // Keys held when the wait starts count only once released and pressed again.
+  ClearPressLatches();
+  while (FindPressedListedKey(list) != 0xFF) {
+    ClearPressLatches();
+    m.Idle();
+  }
   uint8_t pressed;
-  while ((pressed = FindPressedListedKey(list)) == 0xFF) m.Idle();
+  while ((pressed = FindLatchedListedKey(list)) == 0xFF) m.Idle();
+  g.listed_key_with_ctrl = (g.KeyPressLatch[list[pressed] & 0x7F] & 1) != 0;
   while (FindPressedListedKey(list) != 0xFF) m.Idle();
   return pressed;
 }

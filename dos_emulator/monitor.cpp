@@ -314,7 +314,7 @@ void RunDebugMonitor() {
     while (redraw_only) {
       DrawDebugMonitor();
       uint8_t k = WaitForListedKey(kMonitorKeys);
-      bool ctrl = g.KeyStateTable[scan::Ctrl] != 0;
+      bool ctrl = g.listed_key_with_ctrl;
       uint16_t& cursor = ctrl ? g.memory_cursor : g.disassembly_cursor;
       if (k <= 15) {
         cursor = static_cast<uint16_t>(((cursor << 4) | k) & 0x3FFF);

@@ -63,6 +63,10 @@ struct PmemuGlobals {
 
   // Keyboard
   volatile uint8_t KeyStateTable[128]{};
+  // Presses since the monitor's wait began: $80, plus 1 when Ctrl was down,
+  // so a key pressed and released between two looks still counts.
+  volatile uint8_t KeyPressLatch[128]{};
+  bool listed_key_with_ctrl = false;  // Ctrl was down at the key WaitForListedKey took
   dos::Machine::InterruptHandler saved_vector = nullptr;
   uint8_t previous_button[3]{};
 
@@ -137,6 +141,7 @@ void InstallKeyboardHandler();
 void RestoreKeyboardHandler();
 void UpdateControls();
 uint8_t FindPressedListedKey(const uint8_t* list);
+// Also sets g.listed_key_with_ctrl for the key it returns.
 uint8_t WaitForListedKey(const uint8_t* list);
 namespace scan {
 enum : uint8_t {

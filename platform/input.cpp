@@ -40,8 +40,16 @@ bool Input::KeyHit(int code) {
   return hit;
 }
 
+bool Input::ControlHit(int code) {
+  if (code <= 0 || code >= vk::Count) return false;
+  bool hit = control_hit_[code];
+  control_hit_[code] = false;
+  return hit;
+}
+
 void Input::DiscardKeys() {
   hit_.fill(false);
+  control_hit_.fill(false);
   chars_.clear();
 }
 
@@ -73,6 +81,8 @@ bool Input::AnyJoystickButton(int joystick) const {
 
 void Input::FeedKey(int code, bool down) {
   if (code <= 0 || code >= vk::Count) return;
+  if (down && held_[code] == 0 && (held_[vk::Control] > 0 || held_[vk::RButton] > 0))
+    control_hit_[code] = true;
   int generic = GenericOf(code);
   for (int c : {code, generic}) {
     if (c == 0) continue;
@@ -102,6 +112,7 @@ void Input::FeedMouseButton(int vk_button, bool down) {
 void Input::ResetState() {
   held_.fill(0);
   hit_.fill(false);
+  control_hit_.fill(false);
   chars_.clear();
   mouse_ = {};
   left_presses_ = 0;

@@ -35,9 +35,6 @@ constexpr ToolbarIcon kIcons[18] = {
 
 constexpr int kIconY = 4;
 
-// The Control combinations that act on a key press.
-constexpr char kComboHitKeys[] = "LQZVFCDABMSH";
-
 bool SlotOn(int slot) {
   switch (slot) {
     case 10: return (Shell.Recording == 1 || Shell.Playback != 0) && !BlinkOn();
@@ -119,43 +116,52 @@ void InvertPicturePixel(int x, int y) {
   p = 0xFFFFFFu - (p & 0xFFFFFFu);
 }
 
+// Control combinations: a letter pressed while Control (or the right mouse
+// button) was down acts once, also when both went up again before this pass;
+// the "held" ones act on every pass while both are down, and once for a tap.
 void ControlCombinations() {
   auto& input = platform::input();
-  if (input.KeyHit(Letter('L'))) Toolbar.LogPanel ^= 1;
-  if (input.KeyHit(Letter('Q'))) {
+  const bool control = input.KeyHeld(vk::Control) || input.KeyHeld(vk::RButton);
+  const auto hit = [&](char c) { return input.ControlHit(Letter(c)); };
+  const auto held = [&](int code) {
+    const bool tapped = input.ControlHit(code);
+    return tapped || (control && input.KeyHeld(code));
+  };
+  if (hit('L')) Toolbar.LogPanel ^= 1;
+  if (hit('Q')) {
     std::memset(ConsoleMemory + 0x1000, 0, 0x1000);
     ResetConsole();
     Shell.StepMode = 1;
   }
-  if (input.KeyHit(Letter('Z'))) {
+  if (hit('Z')) {
     Shell.StepMode = 0;
     Shell.SingleStep = 1;
     StepCpu(16.0f);
     Shell.SingleStep = 0;
     Shell.StepMode = 2;
   }
-  if (input.KeyHit(Letter('V'))) Shell.FixedBandStart ^= 1;
-  if (input.KeyHit(Letter('F'))) Shell.AutoFire ^= 1;
-  if (input.KeyHit(Letter('C'))) Shell.CollisionsFrozen ^= 1;
-  if (input.KeyHit(Letter('D'))) Shell.SpriteTrailOff ^= 1;
-  if (input.KeyHit(Letter('A'))) ConsoleInput.AnaloguePotsToggle ^= 1;
-  if (input.KeyHit(Letter('B'))) Shell.StepMode = Shell.StepMode <= 0 ? 1 : 0;
-  if (input.KeyHeld(Letter('O'))) Shell.PendingAction = 1;
-  if (input.KeyHit(Letter('M'))) Shell.ToneRunning ^= 1;
-  if (input.KeyHit(Letter('S'))) {
+  if (hit('V')) Shell.FixedBandStart ^= 1;
+  if (hit('F')) Shell.AutoFire ^= 1;
+  if (hit('C')) Shell.CollisionsFrozen ^= 1;
+  if (hit('D')) Shell.SpriteTrailOff ^= 1;
+  if (hit('A')) ConsoleInput.AnaloguePotsToggle ^= 1;
+  if (hit('B')) Shell.StepMode = Shell.StepMode <= 0 ? 1 : 0;
+  if (held(Letter('O'))) Shell.PendingAction = 1;
+  if (hit('M')) Shell.ToneRunning ^= 1;
+  if (hit('S')) {
     SaveSnapshotDialog();
     input.DiscardKeys();
   }
   for (int d = 0; d <= 9; ++d) {
-    if (input.KeyHeld(vk::Key0 + d)) {
+    if (held(vk::Key0 + d)) {
       SetWindowMode(d + 1);
       DrawMenuStrip();
     }
   }
-  if (input.KeyHeld(Letter('N'))) Shell.Ntsc = 1;
-  if (input.KeyHeld(Letter('P'))) Shell.Ntsc = 0;
+  if (held(Letter('N'))) Shell.Ntsc = 1;
+  if (held(Letter('P'))) Shell.Ntsc = 0;
   // Acts on the press: held, it would cycle the menu on every pass.
-  if (input.KeyHit(Letter('H'))) {
+  if (hit('H')) {
     Shell.MenuMode = Shell.MenuMode >= 2 ? 0 : Shell.MenuMode + 1;
     DrawMenuStrip();
     input.DiscardKeys();
@@ -351,13 +357,7 @@ void HotkeysStep() {
   if (input.KeyHit(vk::F5)) Shell.Monitor ^= 1;
   if (input.KeyHit(vk::F4)) ResetConsole();
 
-  if (input.KeyHeld(vk::Control) || input.KeyHeld(vk::RButton)) {
-    ControlCombinations();
-  } else {
-    // Presses of these letters without Control (a player's keys) must not
-    // act later when Control goes down.
-    for (const char* c = kComboHitKeys; *c; ++c) input.KeyHit(Letter(*c));
-  }
+  ControlCombinations();
 }
 
 std::string FpsText(int shown) {

@@ -119,5 +119,30 @@ TEST_F(PmemuInputTest, WaitForListedKeyTakesTheRelease) {
   EXPECT_GE(step, 6);
 }
 
+TEST_F(PmemuInputTest, WaitForListedKeyTakesATapBetweenTwoLooks) {
+  static const uint8_t list[] = {scan::A, scan::B, 0};
+  // A press from before the wait does not count.
+  machine.Press(scan::A);
+  machine.Release(scan::A);
+  int step = 0;
+  machine.on_idle = [&](dos::FakeMachine& m) {
+    if (step++ != 1) return;
+    // Ctrl+B pressed and released while the program does not look.
+    m.Press(scan::Ctrl);
+    m.Press(scan::B);
+    m.Release(scan::B);
+    m.Release(scan::Ctrl);
+  };
+  EXPECT_EQ(WaitForListedKey(list), 1);
+  EXPECT_TRUE(g.listed_key_with_ctrl);
+  step = 0;
+  machine.on_idle = [&](dos::FakeMachine& m) {
+    if (step++ == 0) m.Press(scan::A);
+    else m.Release(scan::A);
+  };
+  EXPECT_EQ(WaitForListedKey(list), 0);
+  EXPECT_FALSE(g.listed_key_with_ctrl);
+}
+
 }  // namespace
 }  // namespace pmemu::testing

@@ -213,6 +213,24 @@ TEST_F(PmemuMonitorTest, StepAndRunCommands) {
   EXPECT_EQ(g.emu.PC, 6);
   EXPECT_EQ(g.memory[0x1810], 0x42);
 
+  // The same with each Ctrl+digit tapped whole between two looks at the keys.
+  std::deque<uint8_t> taps = {scan::D1, scan::D8, scan::D2, scan::D0};
+  machine.on_idle = [&taps](dos::FakeMachine& m) {
+    if (taps.empty()) {  // then F9 leaves the monitor
+      if (g.KeyStateTable[scan::F9]) m.Release(scan::F9);
+      else m.Press(scan::F9);
+      return;
+    }
+    m.Press(scan::Ctrl);
+    m.Press(taps.front());
+    m.Release(taps.front());
+    m.Release(scan::Ctrl);
+    taps.pop_front();
+  };
+  RunDebugMonitor();
+  EXPECT_EQ(g.memory_cursor, 0x1820);
+  EXPECT_EQ(g.disassembly_cursor, 6);
+
   // F7 runs to the disassembly cursor (8), F1 + F6 to a breakpoint (9).
   Script({{scan::D0, false}, {scan::D0, false}, {scan::D0, false}, {scan::D8, false},
           {scan::F7, false}});

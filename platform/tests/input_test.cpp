@@ -73,6 +73,34 @@ TEST(PlatformInput, SidedModifiersHoldTheGenericCode) {
   EXPECT_FALSE(in.KeyHeld(vk::Control));
 }
 
+TEST(PlatformInput, KeysPressedWithControlOrTheRightButtonAreControlHits) {
+  FakeInput in;
+  const int s = vk::KeyA + 18;
+  // Ctrl+S pressed and released before anyone asks: one hit.
+  in.Press(vk::LControl);
+  in.Tap(s);
+  in.Release(vk::LControl);
+  EXPECT_TRUE(in.ControlHit(s));
+  EXPECT_FALSE(in.ControlHit(s));
+  // S alone, or S first and Control after it, is no Control hit.
+  in.Tap(s);
+  in.Press(s);
+  in.Press(vk::Control);
+  EXPECT_FALSE(in.ControlHit(s));
+  in.Release(s);
+  in.Release(vk::Control);
+  // The right mouse button counts as Control; discarded keys are forgotten.
+  in.FeedMouseButton(vk::RButton, true);
+  in.Tap(s);
+  in.FeedMouseButton(vk::RButton, false);
+  in.Press(vk::Control);
+  in.Tap(vk::Key0 + 3);
+  in.DiscardKeys();
+  EXPECT_FALSE(in.ControlHit(s));
+  EXPECT_FALSE(in.ControlHit(vk::Key0 + 3));
+  EXPECT_FALSE(in.ControlHit(-1));
+}
+
 TEST(PlatformInput, TwoKeysGivingOneCode) {  // Enter and keypad Enter are both Return
   FakeInput in;
   in.Press(vk::Return);

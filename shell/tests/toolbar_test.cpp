@@ -240,6 +240,39 @@ TEST_F(ToolbarTest, ControlCombinations) {
   EXPECT_EQ(Shell.Ntsc, 1);
 }
 
+TEST_F(ToolbarTest, ControlTapBetweenTwoPassesActsOnce) {
+  // Control and the key both go down and up again before the pass looks.
+  const auto tap = [&](int key) {
+    fakes_.input.Press(vk::RControl);
+    fakes_.input.Tap(key);
+    fakes_.input.Release(vk::RControl);
+    HotkeysStep();
+  };
+  tap(Letter('L'));
+  EXPECT_EQ(Toolbar.LogPanel, 1);
+  tap(Letter('F'));
+  EXPECT_EQ(Shell.AutoFire, 1);
+  HotkeysStep();
+  EXPECT_EQ(Toolbar.LogPanel, 1) << "acts once";
+  EXPECT_EQ(Shell.AutoFire, 1);
+  // The keys that act while held act once for a tap too.
+  tap(Letter('N'));
+  EXPECT_EQ(Shell.Ntsc, 1);
+  tap(Letter('P'));
+  EXPECT_EQ(Shell.Ntsc, 0);
+  tap(vk::Key0 + 3);
+  EXPECT_EQ(Shell.WindowMode, 4);
+  tap(Letter('O'));
+  EXPECT_EQ(Shell.PendingAction, 1);
+  Shell.PendingAction = 0;
+  HotkeysStep();
+  EXPECT_EQ(Shell.PendingAction, 0);
+  // Ctrl+S: the save dialog, cancelled.
+  tap(Letter('S'));
+  ASSERT_EQ(fakes_.dialogs.requests.size(), 1u);
+  EXPECT_EQ(fakes_.dialogs.requests[0].title, "Save Snapshot: Enter file name");
+}
+
 TEST_F(ToolbarTest, LettersPressedWithoutControlDoNotActLater) {
   fakes_.input.Tap(Letter('L'));
   fakes_.input.Tap(Letter('F'));
