@@ -160,12 +160,15 @@ void StepEmulation() {
     }
     g.last_tick = t;
   }
-  if (Held(scan::Esc)) ExitPath();
+  if (Held(scan::Esc) || dos::machine().QuitRequested()) ExitPath();
   if (Held(scan::F10)) ReenterDebugMonitor();
   if (Held(scan::F5)) throw ResetRequest{};
   if (Held(scan::F9)) {
     ++e.frame_counter;
-    while (Held(scan::F9)) dos::machine().Idle();
+    while (Held(scan::F9)) {
+      dos::machine().Idle();
+      if (dos::machine().QuitRequested()) ExitPath();
+    }
   }
 }
 

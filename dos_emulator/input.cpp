@@ -79,18 +79,26 @@ uint8_t FindLatchedListedKey(const uint8_t* list) {
 }
 }  // namespace
 
+namespace {
+// A wait that also ends the program when its window is closed.
+void IdleOrQuit(dos::Machine& m) {
+  m.Idle();
+  if (m.QuitRequested()) ExitPath();
+}
+}  // namespace
+
 uint8_t WaitForListedKey(const uint8_t* list) {
   dos::Machine& m = dos::machine();
   // Keys held when the wait starts count only once released and pressed again.
   ClearPressLatches();
   while (FindPressedListedKey(list) != 0xFF) {
     ClearPressLatches();
-    m.Idle();
+    IdleOrQuit(m);
   }
   uint8_t pressed;
-  while ((pressed = FindLatchedListedKey(list)) == 0xFF) m.Idle();
+  while ((pressed = FindLatchedListedKey(list)) == 0xFF) IdleOrQuit(m);
   g.listed_key_with_ctrl = (g.KeyPressLatch[list[pressed] & 0x7F] & 1) != 0;
-  while (FindPressedListedKey(list) != 0xFF) m.Idle();
+  while (FindPressedListedKey(list) != 0xFF) IdleOrQuit(m);
   return pressed;
 }
 

@@ -116,6 +116,40 @@ TEST_F(PmemuEmulatorTest, EightKilobyteRom) {
   EXPECT_EQ(machine.GetKeyboardVector(), nullptr);
 }
 
+TEST_F(PmemuEmulatorTest, ClosingTheWindowEndsAsEscDoes) {
+  // Closed while the monitor waits for a key, and while the game runs.
+  const auto close_now = [](dos::FakeMachine& m) { m.RequestQuit(); };
+  std::vector<uint8_t> rom = Rom(0x1000);
+  for (int running = 0; running < 2; ++running) {
+    SCOPED_TRACE(running ? "running" : "in the monitor");
+    ResetGlobals();
+    dos::FakeMachine fresh;
+    dos::Use(&fresh);
+    std::deque<std::function<void(dos::FakeMachine&)>> keys;
+    if (running) {
+      keys = {Press(scan::F9), Release(scan::F9)};
+      fresh.on_ticks = close_now;  // at a frame end
+    } else {
+      keys = {close_now};
+    }
+    WriteFile("game.bin", rom);
+    fresh.on_idle = [&keys](dos::FakeMachine& m) {
+      if (keys.empty()) throw std::runtime_error("still waiting after the window closed");
+      keys.front()(m);
+      keys.pop_front();
+    };
+    const char* argv[] = {"pmemu", "game.bin"};
+    EXPECT_EQ(StartEmulator(2, argv), 0);
+    EXPECT_EQ(fresh.Printed(), "Emerson Arcadia 2001 Emulator Beta 5 (23-July-98)\r\n");
+    EXPECT_EQ(fresh.VideoMode(), 0x03);
+    EXPECT_EQ(fresh.GetKeyboardVector(), nullptr);
+    EXPECT_TRUE(fresh.Terminated());
+    EXPECT_EQ(fresh.ExitStatus(), 0);
+    EXPECT_EQ(g.emu.frame_counter > 0, running == 1);
+    dos::Use(&machine);
+  }
+}
+
 TEST_F(PmemuEmulatorTest, LargeRomsKeepSixteenKilobytes) {
   for (size_t size : {size_t{0x4000}, size_t{0x5000}, size_t{1}}) {
     ResetGlobals();

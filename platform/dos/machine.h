@@ -43,6 +43,10 @@ class Machine {
   // Called by the program while it waits: lets pending hardware events
   // (key interrupts, the picture on the monitor) happen.
   virtual void Idle() = 0;
+
+  // The user closed the program's window: the program ends as it does on
+  // its own quit key.
+  virtual bool QuitRequested() const { return false; }
 };
 
 // The machine in use; Use(nullptr) goes back to a built-in PcMachine.

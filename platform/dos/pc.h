@@ -62,6 +62,8 @@ class PcMachine : public Machine {
   InterruptHandler GetKeyboardVector() override { return vector9_; }
   void SetKeyboardVector(InterruptHandler handler) override { vector9_ = handler; }
   void Idle() override {}
+  bool QuitRequested() const override { return quit_requested_; }
+  void RequestQuit() { quit_requested_ = true; }
 
   // A keyboard byte (set-1 make/break code or E0h prefix) arrives: it is
   // latched at port 60h and the interrupt 9 vector runs.
@@ -121,6 +123,7 @@ class PcMachine : public Machine {
   std::vector<std::FILE*> files_;
   std::string printed_;
   bool terminated_ = false;
+  bool quit_requested_ = false;
   int exit_status_ = 0;
 };
 

@@ -157,12 +157,7 @@ void SdlMachine::Pump(bool force_present) {
       break;
     impl_->events.pop_front();
     if (e.type == SDL_KEYDOWN && !e.key.repeat) pressed.push_back(e.key.keysym.scancode);
-    if (e.type == SDL_QUIT) {
-      std::fflush(stdout);
-      if (impl_->audio) SDL_CloseAudioDevice(impl_->audio);
-      SDL_Quit();
-      std::exit(0);
-    }
+    if (e.type == SDL_QUIT) RequestQuit();  // the program leaves as on Esc
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
       impl_->stale = true;

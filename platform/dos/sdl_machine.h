@@ -2,7 +2,7 @@
 // about 60 times a second while the program works or waits), fed by SDL key
 // events as set-1 scancodes through the interrupt 9 vector, with the BIOS
 // tick counted from SDL ticks and the AdLib card played through libadplug's
-// OPL2 emulation into SDL audio. Closing the window ends the process.
+// OPL2 emulation into SDL audio. Closing the window asks the program to quit.
 #pragma once
 
 #include <memory>
