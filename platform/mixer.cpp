@@ -22,11 +22,13 @@ void MixChannels(MixChannel* channels, int count, int16_t* out, size_t frames, i
       if (step > 0.0) ch.position = std::fmod(pos + step * frames, len);
       continue;
     }
-    const int gain = static_cast<int>(std::lround(std::min(volume, 1.0f) * 256.0f));
+    // Each channel gets 1/count of the range: all of them at full volume and
+    // full swing together still fit, so the sum never clips.
+    const int gain = static_cast<int>(std::floor(std::min(volume, 1.0f) * 256.0f / count));
     for (size_t i = 0; i < frames; ++i) {
       size_t idx = static_cast<size_t>(pos);
       if (idx >= ch.length) idx = ch.length - 1;
-      int s = (static_cast<int>(ch.data[idx]) - 128) * gain;  // -32768 .. 32512
+      int s = (static_cast<int>(ch.data[idx]) - 128) * gain;  // -32768/count .. 32512/count
       int mixed = out[i] + s;
       out[i] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
       pos += step;

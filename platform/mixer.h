@@ -18,9 +18,9 @@ struct MixChannel {
   double position = 0.0;          // in samples, 0 <= position < length
 };
 
-// Adds nothing; writes `frames` signed 16-bit mono samples at output_rate:
-// each channel loops its sample at rate * factor, scaled by its volume, and
-// the sum is clipped. An empty channel is silent.
+// Writes `frames` signed 16-bit mono samples at output_rate: each channel
+// loops its sample at rate * factor, scaled by its volume and by 1/count, so
+// that the sum of all channels never clips. An empty channel is silent.
 void MixChannels(MixChannel* channels, int count, int16_t* out, size_t frames, int output_rate);
 
 }  // namespace platform

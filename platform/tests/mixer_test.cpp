@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -54,18 +57,46 @@ TEST(PlatformMixer, RateFactorStepsThroughTheSampleAndLoops) {
   EXPECT_EQ(b, (std::vector<int16_t>{768, 0, 256}));
 }
 
-TEST(PlatformMixer, ChannelsAddAndClip) {
-  std::vector<uint8_t> high(4, 255), mid(4, 192);
+TEST(PlatformMixer, ChannelsShareTheRangeAndAdd) {
+  std::vector<uint8_t> high(4, 255), mid(4, 192), low(4, 0);
   MixChannel ch[2];
   std::vector<int16_t> out(2);
   Set(ch[0], mid, 100, 1.0f, 1.0f);
   Set(ch[1], mid, 100, 0.25f, 1.0f);
   MixChannels(ch, 2, out.data(), out.size(), 100);
-  EXPECT_EQ(out[0], 64 * 256 + 64 * 64);
+  EXPECT_EQ(out[0], 64 * 128 + 64 * 32);
   Set(ch[0], high, 100, 1.0f, 1.0f);
   Set(ch[1], high, 100, 1.0f, 1.0f);
   MixChannels(ch, 2, out.data(), out.size(), 100);
-  EXPECT_EQ(out[0], 32767);
+  EXPECT_EQ(out[0], 2 * 127 * 128);
+  Set(ch[0], low, 100, 1.0f, 1.0f);
+  Set(ch[1], low, 100, 1.0f, 1.0f);
+  MixChannels(ch, 2, out.data(), out.size(), 100);
+  EXPECT_EQ(out[0], -32768);
+}
+
+TEST(PlatformMixer, ToneAndNoiseAtTheTopVolumesNeverClip) {
+  // The emulators' two samples: a 32-step sine and random noise, at the
+  // volumes of $18FE volume 6 and 7 (tone 1.0, noise a quarter of it).
+  std::vector<uint8_t> tone(32), noise(12232);
+  for (int i = 0; i < 32; ++i)
+    tone[i] = static_cast<uint8_t>(127.5 + 127.5 * std::sin((i * 360 / 32) * 3.14159265358979 / 180));
+  uint32_t seed = 12345;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  for (float factor : {0.78f, 1.0f, 1.41f}) {
+    MixChannel ch[2];
+    Set(ch[0], tone, 12000, 1.0f, factor);
+    Set(ch[1], noise, 14000, 0.25f, factor);
+    std::vector<int16_t> out(44100);
+    MixChannels(ch, 2, out.data(), out.size(), 44100);
+    int clipped = 0, peak = 0;
+    for (int16_t v : out) {
+      clipped += v >= 32767 || v <= -32768;
+      peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    EXPECT_EQ(clipped, 0) << "factor " << factor;
+    EXPECT_GT(peak, 16000) << "still loud, factor " << factor;
+  }
 }
 
 TEST(PlatformMixer, SilentAndEmptyChannels) {
