@@ -73,16 +73,22 @@ void AppendRecordedEntry(RecordedInput input, int duration) {
   Recorder.EntryPosition = buffer.size();
 }
 
-// Reads a file, at most `limit` bytes; false when it cannot be opened.
-bool ReadFileBytes(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
+// Reads a file, at most `limit` bytes; false when it cannot be read.
+// `more` tells whether the file goes on past the limit.
+bool ReadFileBytes(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, bool& more) {
+  more = false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   uint8_t chunk[0x4000];
   size_t n;
-  while (bytes.size() < limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+  while (bytes.size() < limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    more = n > limit - bytes.size();
     bytes.insert(bytes.end(), chunk, chunk + std::min(n, limit - bytes.size()));
+  }
+  more = more || (bytes.size() == limit && std::fgetc(f) != EOF);
+  const bool ok = std::ferror(f) == 0;
   std::fclose(f);
-  return true;
+  return ok;
 }
 
 // True when the entries from `pos` on end cleanly, at the end marker or at
@@ -199,7 +205,20 @@ void SaveRecordingDialog() {
   FreeRecordingBuffer();
 }
 
-bool LoadRecording(const std::string& path) {
+namespace {
+
+// Why a recording file cannot be played; empty when it can.
+std::string RefusalOf(const std::vector<uint8_t>& file) {
+  if (file.size() < kRecordingFileHead || file[kFileMarker] != kRecordingMarker)
+    return "Not a recording file ";
+  if (file[kFileLibrary] >= kLibraryEntries) return "Recording names no library game ";
+  if (!EntriesArePlayable(file, kRecordingFileHead)) return "Recording has no whole entries ";
+  return "";
+}
+
+// `restart`: playback looping back to the start, which names a file that
+// is read only in part once, not on every loop.
+bool LoadRecordingFile(const std::string& path, bool restart) {
   FreeRecordingBuffer();
   Recorder.EntryPosition = 0;
   Recorder.EndPosition = 0;
@@ -207,11 +226,14 @@ bool LoadRecording(const std::string& path) {
   Recorder.InForce = {};
 
   std::vector<uint8_t> file;
-  const bool playable =
-      ReadFileBytes(path, kRecordingFileHead + kMaxRecordingData, file) &&
-      file.size() >= kRecordingFileHead && file[kFileMarker] == kRecordingMarker &&
-      file[kFileLibrary] < kLibraryEntries && EntriesArePlayable(file, kRecordingFileHead);
-  if (!playable) {
+  bool more = false;
+  std::string refusal;
+  if (!ReadFileBytes(path, kRecordingFileHead + kMaxRecordingData, file, more))
+    refusal = "Cannot read file ";
+  else
+    refusal = RefusalOf(file);
+  if (!refusal.empty()) {
+    LogMessage("ERR:" + refusal + path);
     Shell.Playback = 0;
     Recorder.LoadFailed = true;
     return false;
@@ -238,8 +260,13 @@ bool LoadRecording(const std::string& path) {
   Recorder.EntryPosition = kRecordingStateSize;
   Recorder.LoadFailed = false;
   Shell.Playback = 1;
+  if (more && !restart) LogMessage("ERR:Recording read in part " + path);
   return true;
 }
+
+}  // namespace
+
+bool LoadRecording(const std::string& path) { return LoadRecordingFile(path, false); }
 
 void StartPlaybackOf(const std::string& path) {
   Recorder.PlaybackPath = path;
@@ -260,7 +287,7 @@ RecordedInput PlaybackStep() {
   const std::vector<uint8_t>& buffer = Recorder.Buffer;
   if (Recorder.EntryPosition >= Recorder.EndPosition || Recorder.EndPosition > buffer.size() ||
       buffer[Recorder.EntryPosition] == kRecordingEndMarker) {
-    if (!LoadRecording(Recorder.PlaybackPath)) {
+    if (!LoadRecordingFile(Recorder.PlaybackPath, true)) {
       StopPlayback();
       return RecordedInput{};
     }

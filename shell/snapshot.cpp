@@ -62,15 +62,15 @@ bool WriteSnapshot(const std::string& path, std::string* error) {
   return WriteWholeFile(path, SnapshotBytes(), error);
 }
 
-void RestoreSnapshot(const uint8_t* data, size_t size) {
+SnapshotRead RestoreSnapshot(const uint8_t* data, size_t size) {
   std::memset(ConsoleMemory, 0, 0x8000);
   ResetConsole();
   Shell.RomSize = 0;  // memory is clear until the file says otherwise
 
-  if (size < 13) return;
+  if (size < 13) return SnapshotRead::NotASnapshot;
   for (int k = 0; k < 8; ++k) Cpu.R[k] = data[5 + k];
-  if (size < 14 || data[13] != kMarker) return;
-  if (size < static_cast<size_t>(kSnapshotHeaderSize)) return;  // header cut short
+  if (size < 14 || data[13] != kMarker) return SnapshotRead::NotASnapshot;
+  if (size < static_cast<size_t>(kSnapshotHeaderSize)) return SnapshotRead::CutShort;
 
   Shell.RomIndex = data[14] < kLibrarySize ? data[14] : 0;
   Shell.RomSize = std::min(Get16(data + 15), console::kMaxRomSize);
@@ -84,27 +84,43 @@ void RestoreSnapshot(const uint8_t* data, size_t size) {
 
   // Memory blocks to the end; bytes that would fall at $10000 or beyond are skipped.
   size_t pos = kSnapshotHeaderSize;
+  bool cut = false;
   while (pos + 4 <= size) {
     const size_t length = static_cast<size_t>(Get16(data + pos));
     const size_t address = static_cast<size_t>(Get16(data + pos + 2) & console::kAddressMask);
     pos += 4;
     const size_t present = std::min(length, size - pos);
+    cut |= present < length;
     for (size_t i = 0; i < present; ++i)
       if (address + i < 0x10000) ConsoleMemory[address + i] = data[pos + i];
     pos += present;
   }
+  return cut || pos != size ? SnapshotRead::CutShort : SnapshotRead::Whole;
 }
 
 void ReadSnapshot(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+  bool more = false;  // the file goes on past what is read
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  bool unreadable = f == nullptr;
+  if (f != nullptr) {
     uint8_t chunk[0x4000];
     size_t n;
-    while (bytes.size() < kMaxSnapshotFile && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    while (bytes.size() < kMaxSnapshotFile && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+      more = n > kMaxSnapshotFile - bytes.size();
       bytes.insert(bytes.end(), chunk, chunk + std::min(n, kMaxSnapshotFile - bytes.size()));
+    }
+    more = more || (bytes.size() == kMaxSnapshotFile && std::fgetc(f) != EOF);
+    unreadable = std::ferror(f) != 0;
     std::fclose(f);
   }
-  RestoreSnapshot(bytes.data(), bytes.size());
+  const SnapshotRead read = RestoreSnapshot(bytes.data(), bytes.size());
+  if (unreadable)
+    LogMessage("ERR:Cannot read file " + path);
+  else if (read == SnapshotRead::NotASnapshot)
+    LogMessage("ERR:Not a snapshot file " + path);
+  else if (read == SnapshotRead::CutShort || more)
+    LogMessage("ERR:Snapshot read in part " + path);
 }
 
 std::string SnapshotName(const std::string& typed) {

@@ -19,11 +19,19 @@ std::vector<uint8_t> SnapshotBytes();
 bool WriteSnapshot(const std::string& path, std::string* error = nullptr);
 
 // Clears console memory $0000-$7FFF, resets the console and restores the
-// state from the file. A missing or garbled file leaves a reset console.
+// state from the file. A missing or garbled file leaves a reset console; a
+// file that is refused or read only in part is named in the log ("ERR:").
 void ReadSnapshot(const std::string& path);
 
+// How much of a snapshot was taken.
+enum class SnapshotRead {
+  Whole,
+  NotASnapshot,  // no $FF marker: only the registers were taken
+  CutShort,      // the header or a block ends early, or bytes follow the last block
+};
+
 // Restores from snapshot bytes already in memory (the reader's core).
-void RestoreSnapshot(const uint8_t* data, size_t size);
+SnapshotRead RestoreSnapshot(const uint8_t* data, size_t size);
 
 // Asks for a name (".sna" appended when missing) and writes the snapshot.
 void SaveSnapshotDialog();

@@ -68,6 +68,12 @@ class RecordingTest : public SpineTest {
     SaveRecordingDialog();
     Shell.Recording = 0;
   }
+  // The number of log lines that begin with `text`.
+  static int Logged(const std::string& text) {
+    int n = 0;
+    for (const std::string& line : LogLines.Lines) n += line.rfind(text, 0) == 0;
+    return n;
+  }
   // A file head with the given library index and start state.
   static std::vector<uint8_t> Head(uint8_t library = 0) {
     std::vector<uint8_t> head(kRecordingFileHead, 0x33);
@@ -269,31 +275,40 @@ TEST_F(RecordingTest, FilesThatCannotBePlayedEndPlaybackAndLoadNothing) {
   std::vector<uint8_t> entry_cut_short = cut(kRecordingFileHead);
   entry_cut_short.insert(entry_cut_short.end(), {1, 0, 5, 0});  // its button byte is missing
 
+  const std::string not_recording = "ERR:Not a recording file ";
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
+    std::string log;  // the refusal, followed by the path
   } cases[] = {
-      {"empty", {}},
-      {"only the filler and marker", cut(9)},
-      {"wrong marker", with(8, 0xFF)},
-      {"head cut short", cut(kRecordingFileHead - 1)},
-      {"library index 54", with(9, 54)},
-      {"library index 255", with(9, 255)},
-      {"no entries", cut(kRecordingFileHead)},
-      {"end marker first", with(kRecordingFileHead, 0xFD)},
-      {"entry cut short", entry_cut_short},
+      {"empty", {}, not_recording},
+      {"only the filler and marker", cut(9), not_recording},
+      {"wrong marker", with(8, 0xFF), not_recording},
+      {"head cut short", cut(kRecordingFileHead - 1), not_recording},
+      {"library index 54", with(9, 54), "ERR:Recording names no library game "},
+      {"library index 255", with(9, 255), "ERR:Recording names no library game "},
+      {"no entries", cut(kRecordingFileHead), "ERR:Recording has no whole entries "},
+      {"end marker first", with(kRecordingFileHead, 0xFD), "ERR:Recording has no whole entries "},
+      {"entry cut short", entry_cut_short, "ERR:Recording has no whole entries "},
+      {"a folder", {}, "ERR:Cannot read file "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path path = dir_ / "bad.rec";
+    fs::path path = dir_ / "bad.rec";
     WriteBytes(path, c.bytes);
+    if (std::string(c.name) == "a folder") {
+      path = dir_ / "folder.rec";
+      fs::create_directory(path);
+    }
     LoadFile(path.string());
     EXPECT_EQ(Shell.Playback, 2);
+    ClearLog();
     ASSERT_TRUE(RunPass());
     EXPECT_EQ(Shell.Playback, 0);
     EXPECT_EQ(ConsoleMemory[0x1AD0], 0);  // the recorded RAM was not loaded
+    EXPECT_EQ(Logged(c.log + path.string()), 1) << "said once";
     ASSERT_TRUE(RunPass());
-    EXPECT_EQ(Shell.Playback, 0);
+    EXPECT_EQ(Logged(c.log + path.string()), 1) << "said once";
   }
 }
 
@@ -310,6 +325,7 @@ TEST_F(RecordingTest, LoadedStateIsMaskedAndOversizedFilesAreReadOnlyToTheLimit)
 
   StartPlaybackOf((dir_ / "big.rec").string());
   ASSERT_TRUE(LoadRecording(Recorder.PlaybackPath));
+  EXPECT_EQ(Logged("ERR:Recording read in part " + Recorder.PlaybackPath), 1);
   EXPECT_EQ(Cpu.IAR, 0x7FFF);
   EXPECT_EQ(Cpu.Page, 3);
   EXPECT_EQ(Cpu.RAS[0], 0x7F33);
@@ -325,6 +341,8 @@ TEST_F(RecordingTest, LoadedStateIsMaskedAndOversizedFilesAreReadOnlyToTheLimit)
   PlaybackStep();
   EXPECT_EQ(Recorder.EntryPosition, kRecordingStateSize + 4);
   EXPECT_EQ(Shell.Playback, 1);
+  // The restart reset the console (which empties the log) and said nothing.
+  EXPECT_EQ(Logged("ERR:Recording read in part "), 0) << "not again on every loop";
 }
 
 }  // namespace

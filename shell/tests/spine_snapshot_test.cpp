@@ -184,6 +184,45 @@ TEST_F(SpineSnapshotTest, TruncatedFilesStopCleanly) {
   }
 }
 
+TEST_F(SpineSnapshotTest, RefusedOrPartlyReadFilesAreNamedInTheLog) {
+  RunningGame(4096);
+  const std::vector<uint8_t> full = SnapshotBytes();
+  std::vector<uint8_t> bad_marker = full, trailing = full;
+  bad_marker[13] = 0xFE;
+  trailing.insert(trailing.end(), {0x00, 0x10});
+  const auto cut = [&](size_t n) { return std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(n)); };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string log;  // followed by the path; empty: no "ERR:" line
+  } cases[] = {
+      {"whole", full, ""},
+      {"wrong marker", bad_marker, "ERR:Not a snapshot file "},
+      {"shorter than the marker", cut(12), "ERR:Not a snapshot file "},
+      {"header cut short", cut(40), "ERR:Snapshot read in part "},
+      {"block cut short", cut(1000), "ERR:Snapshot read in part "},
+      {"bytes after the last block", trailing, "ERR:Snapshot read in part "},
+      {"missing", {}, "ERR:Cannot read file "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / "t.sna";
+    fs::remove(path);
+    if (std::string(c.name) != "missing") WriteBytes(path, c.bytes);
+    ReadSnapshot(path.string());
+    std::vector<std::string> errors;
+    for (int i = 0; i < LogLines.Count; ++i)
+      if (LogLines.Lines[static_cast<size_t>(i)].rfind("ERR:", 0) == 0)
+        errors.push_back(LogLines.Lines[static_cast<size_t>(i)]);
+    if (c.log.empty()) {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].rfind(c.log + path.string(), 0), 0u) << errors[0];
+    }
+  }
+}
+
 TEST_F(SpineSnapshotTest, BlocksNeverWriteOutsideConsoleMemory) {
   std::vector<uint8_t> f(kSnapshotHeaderSize, 0);
   f[13] = 0xFF;
