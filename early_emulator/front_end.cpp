@@ -597,7 +597,9 @@ void HotkeyStep() {
   if (input.KeyHit(vk::F6)) v.ControllerSwap ^= 1;
   if (input.KeyHit(vk::F5)) v.RegisterLine ^= 1;
   const bool ctrl = Control();
-  auto ctrlHit = [&](int key) { return input.KeyHit(key) && ctrl; };
+  // A letter pressed while Control was down acts once, also when both went up
+  // again before this frame.
+  auto ctrlHit = [&](int key) { return input.ControlHit(key, /*right_button_too=*/false); };
   if (ctrlHit('V')) Shell.FixedBandStart ^= 1;
   if (ctrlHit('F')) Shell.AutoFire ^= 1;
   if (ctrlHit('C')) Shell.CollisionsFrozen ^= 1;

@@ -40,16 +40,16 @@ bool Input::KeyHit(int code) {
   return hit;
 }
 
-bool Input::ControlHit(int code) {
+bool Input::ControlHit(int code, bool right_button_too) {
   if (code <= 0 || code >= vk::Count) return false;
-  bool hit = control_hit_[code];
-  control_hit_[code] = false;
+  const bool hit = (control_hit_[code] & (right_button_too ? 3 : 1)) != 0;
+  control_hit_[code] = 0;
   return hit;
 }
 
 void Input::DiscardKeys() {
   hit_.fill(false);
-  control_hit_.fill(false);
+  control_hit_.fill(0);
   chars_.clear();
 }
 
@@ -81,8 +81,8 @@ bool Input::AnyJoystickButton(int joystick) const {
 
 void Input::FeedKey(int code, bool down) {
   if (code <= 0 || code >= vk::Count) return;
-  if (down && held_[code] == 0 && (held_[vk::Control] > 0 || held_[vk::RButton] > 0))
-    control_hit_[code] = true;
+  if (down && held_[code] == 0)
+    control_hit_[code] |= (held_[vk::Control] > 0 ? 1 : 0) | (held_[vk::RButton] > 0 ? 2 : 0);
   int generic = GenericOf(code);
   for (int c : {code, generic}) {
     if (c == 0) continue;
@@ -112,7 +112,7 @@ void Input::FeedMouseButton(int vk_button, bool down) {
 void Input::ResetState() {
   held_.fill(0);
   hit_.fill(false);
-  control_hit_.fill(false);
+  control_hit_.fill(0);
   chars_.clear();
   mouse_ = {};
   left_presses_ = 0;

@@ -54,9 +54,10 @@ class Input {
   bool KeyHeld(int vk) const;
   // Pressed since the last time this key was asked about (clears it).
   bool KeyHit(int vk);
-  // Pressed while Control or the right mouse button was down, since the last
-  // time asked (clears it): a tap of both between two polls still counts.
-  bool ControlHit(int vk);
+  // Pressed while Control (or, unless told otherwise, the right mouse button)
+  // was down, since the last time asked (clears it): a tap of both between two
+  // polls still counts.
+  bool ControlHit(int vk, bool right_button_too = true);
   // Forgets key presses and typed characters not yet asked about.
   void DiscardKeys();
 
@@ -90,7 +91,7 @@ class Input {
  private:
   std::array<uint8_t, vk::Count> held_{};   // number of sources holding the code
   std::array<bool, vk::Count> hit_{};
-  std::array<bool, vk::Count> control_hit_{};
+  std::array<uint8_t, vk::Count> control_hit_{};  // 1 with Control, 2 with the right button
   std::deque<int> chars_;
   MousePosition mouse_;
   int left_presses_ = 0;

@@ -208,17 +208,18 @@ bool LoopGoesOn() {
   return !platform::input().QuitRequested() && platform::display().IsOpen();
 }
 
-void SaveAtExit() {
-  if (platform::input().KeyHeld(kKeyC)) return;
-  WriteSnapshot(StateFileToWrite("savestate.sna"));
-  WriteConfig(StateFileToWrite("cfg.txt"));
+bool SaveAtExit() {
+  if (platform::input().KeyHeld(kKeyC)) return true;
+  const bool snapshot = WriteSnapshot(StateFileToWrite("savestate.sna"));
+  const bool config = WriteConfig(StateFileToWrite("cfg.txt"));
+  return snapshot && config;
 }
 
 int MainProgram(const std::vector<std::string>& args) {
   if (!StartUp(args)) return 1;
   while (LoopGoesOn())
     if (!RunPass()) break;
-  SaveAtExit();
+  const bool saved = SaveAtExit();
   UnlockPicture();
-  return 0;
+  return saved ? 0 : 1;  // a state not saved is no clean exit
 }

@@ -45,8 +45,9 @@ bool RunPass();
 // True while the loop should go on: no quit request, display open.
 bool LoopGoesOn();
 
-// Saves the snapshot and the configuration unless the C key is held.
-void SaveAtExit();
+// Saves the snapshot and the configuration unless the C key is held; false
+// when either could not be written.
+bool SaveAtExit();
 
 // Start-up, passes until Escape, window close or SIGTERM/SIGINT, then exit.
 // Gives the program's exit status.

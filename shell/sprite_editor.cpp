@@ -70,7 +70,10 @@ void AddPatternByte(uint64_t address, uint8_t value) {
 
 void LoadSprites(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return;
+  if (f == nullptr) {
+    LogMessage("ERR:Cannot read file " + path);
+    return;
+  }
   ClearIfEmpty();
   uint8_t chunk[0x4000];
   uint64_t k = 0;
@@ -81,13 +84,19 @@ void LoadSprites(const std::string& path) {
       if ((k & 7) == 7) GrowCount();
     }
   }
+  if (std::ferror(f)) LogMessage("ERR:Cannot read file " + path);
+  else if (k % 8 != 0) LogMessage("ERR:Sprite file read in part " + path);
   std::fclose(f);
 }
 
 void ImportSpriteText(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return;
+  if (f == nullptr) {
+    LogMessage("ERR:Cannot read file " + path);
+    return;
+  }
   ClearIfEmpty();
+  bool named = false;  // a "spriteN" label seen
   // The last eight characters read, in lower case, newest last.
   char recent[8] = {};
   uint64_t length = 0;
@@ -106,6 +115,7 @@ void ImportSpriteText(const std::string& path) {
         const int c = static_cast<unsigned char>(recent[6]);
         address = static_cast<uint64_t>(static_cast<int64_t>(kPatternFirst) + 8 * (c - '1'));
         GrowCount();
+        named = true;
       }
       // A row item "NNh"; the "h" of "White" is none.
       if (raw == 'h' && previous_raw != 'w' && previous_raw != 'W') {
@@ -117,6 +127,8 @@ void ImportSpriteText(const std::string& path) {
       previous_raw = raw;
     }
   }
+  if (std::ferror(f)) LogMessage("ERR:Cannot read file " + path);
+  else if (!named) LogMessage("ERR:No sprites in file " + path);
   std::fclose(f);
 }
 

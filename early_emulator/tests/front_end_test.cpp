@@ -121,6 +121,24 @@ TEST_F(VarnossFrontEndTest, ConsoleButtons) {
   EXPECT_EQ(held, 22);
 }
 
+TEST_F(VarnossFrontEndTest, QuickControlTapActsOnce) {
+  // Ctrl+V pressed and released between two frames toggles once; the right
+  // mouse button is no Control here, and V alone does nothing.
+  fakes.input.Press(vk::LControl);
+  fakes.input.Tap('V');
+  fakes.input.Release(vk::LControl);
+  HotkeyStep();
+  EXPECT_EQ(Shell.FixedBandStart, 1);
+  HotkeyStep();
+  EXPECT_EQ(Shell.FixedBandStart, 1);
+  fakes.input.FeedMouseButton(vk::RButton, true);
+  fakes.input.Tap('V');
+  fakes.input.FeedMouseButton(vk::RButton, false);
+  fakes.input.Tap('V');
+  HotkeyStep();
+  EXPECT_EQ(Shell.FixedBandStart, 1);
+}
+
 TEST_F(VarnossFrontEndTest, KeypadsPotsAndSwap) {
   fakes.input.Press('Z');          // player A keypad 1
   fakes.input.Press('J');          // player A left

@@ -93,6 +93,10 @@ TEST(PlatformInput, KeysPressedWithControlOrTheRightButtonAreControlHits) {
   in.FeedMouseButton(vk::RButton, true);
   in.Tap(s);
   in.FeedMouseButton(vk::RButton, false);
+  EXPECT_FALSE(in.ControlHit(s, /*right_button_too=*/false));
+  in.FeedMouseButton(vk::RButton, true);
+  in.Tap(s);
+  in.FeedMouseButton(vk::RButton, false);
   in.Press(vk::Control);
   in.Tap(vk::Key0 + 3);
   in.DiscardKeys();

@@ -230,7 +230,7 @@ TEST_F(SpineMainLoopTest, HoldingCWritesNothing) {
   const std::vector<uint8_t> cfg = ReadBytes(dir_ / "bin" / "cfg.txt");
   EXPECT_EQ(std::string(cfg.begin(), cfg.end()), "window_mode=2\r\n");
   fakes_.input.Release(kKeyC);
-  SaveAtExit();
+  EXPECT_TRUE(SaveAtExit());
   EXPECT_TRUE(fs::exists(dir_ / "bin" / "savestate.sna"));
 }
 
@@ -239,7 +239,7 @@ TEST_F(SpineMainLoopTest, AFailedSaveIsLoggedAndKeepsTheOtherFile) {
   fs::create_directory(dir_ / "bin" / "savestate.sna");  // the snapshot cannot be written
   ASSERT_TRUE(Start({Game("run.bin").string()}));
   Passes(1);
-  SaveAtExit();
+  EXPECT_FALSE(SaveAtExit());
   EXPECT_TRUE(fs::is_directory(dir_ / "bin" / "savestate.sna"));
   EXPECT_TRUE(fs::exists(dir_ / "bin" / "cfg.txt"));
   EXPECT_EQ(LogLines.Lines[LogLines.Count - 1].rfind("ERR:Cannot write file " + (dir_ / "bin" / "savestate.sna").string(), 0), 0u);
@@ -248,7 +248,7 @@ TEST_F(SpineMainLoopTest, AFailedSaveIsLoggedAndKeepsTheOtherFile) {
   fs::remove(dir_ / "bin" / "savestate.sna");
   fs::remove(dir_ / "bin" / "cfg.txt");
   fs::create_directory(dir_ / "bin" / "cfg.txt");
-  SaveAtExit();
+  EXPECT_FALSE(SaveAtExit());
   EXPECT_TRUE(fs::is_regular_file(dir_ / "bin" / "savestate.sna"));
   EXPECT_TRUE(fs::is_directory(dir_ / "bin" / "cfg.txt"));
   EXPECT_EQ(LogLines.Lines[LogLines.Count - 1].rfind("ERR:Cannot write file " + (dir_ / "bin" / "cfg.txt").string(), 0), 0u);

@@ -194,8 +194,15 @@ TEST_F(SpritesFilesTest, SavingWithoutAListAndOddFiles) {
   LoadBytes("twelve.udg", twelve);
   EXPECT_EQ(Shell.SpriteListCount, 1);
   EXPECT_EQ(Memory(0x1980, 0x198C), twelve);
+  const auto last_log = [] { return LogLines.Lines[static_cast<size_t>(LogLines.Count - 1)]; };
+  EXPECT_EQ(last_log().rfind("ERR:Sprite file read in part ", 0), 0u) << last_log();
   LoadFile((dir_ / "none.udg").string());
+  EXPECT_EQ(last_log().rfind("ERR:Cannot read file ", 0), 0u) << last_log();
   LoadFile((dir_ / "none.eap").string());
+  EXPECT_EQ(last_log().rfind("ERR:Cannot read file ", 0), 0u) << last_log();
+  WriteBytes(dir_ / "plain.eap", {'h', 'e', 'l', 'l', 'o'});
+  LoadFile((dir_ / "plain.eap").string());
+  EXPECT_EQ(last_log().rfind("ERR:No sprites in file ", 0), 0u) << last_log();
   EXPECT_EQ(Shell.SpriteListCount, 1);
 
   // After a reset emptied the list, patterns dropped by it do not show again.
