@@ -626,7 +626,7 @@ std::string RegisterLineText() {
   return s;
 }
 
-bool RunVarnossFrame() {
+bool RunVarnossFrame(bool window) {
   VarnossState& v = Varnoss;
   auto& input = platform::input();
   auto& display = platform::display();
@@ -639,12 +639,8 @@ bool RunVarnossFrame() {
   VarnossSpritePass(drawn);
   if (drawn) {
     UnlockPicture();
-    if (v.FullScreen == 0) {
-      ToolbarStep();
-      BlitPicture();
-    } else {
-      BlitPicture();
-    }
+    if (window && v.FullScreen == 0) ToolbarStep();
+    if (window) BlitPicture();
     HotkeyStep();
   }
 
@@ -655,9 +651,10 @@ bool RunVarnossFrame() {
     v.FramesCounted = 0;
     v.SecondStart = now;
   }
-  if (Held('Y') || v.FrameSkip == 12)
+  if (window && (Held('Y') || v.FrameSkip == 12))
     DrawTextByDriver(std::to_string(v.FramesPerSecond) + " FPS", 0, kStripHeight);
-  if (v.RegisterLine != 0) DrawTextByDriver(RegisterLineText(), 0, Shell.ToolbarHeight + 2);
+  if (window && v.RegisterLine != 0)
+    DrawTextByDriver(RegisterLineText(), 0, Shell.ToolbarHeight + 2);
 
   VarnossSoundUpdate();
   if (Shell.PendingAction == 1) {
@@ -666,12 +663,15 @@ bool RunVarnossFrame() {
     SaveSnapshotDialog();
   }
   Shell.PendingAction = 0;
-  if (drawn) display.Flip();
-  if (!drawn) input.Poll();
+  if (drawn && window) {
+    display.Flip();
+  } else {
+    input.Poll();
+  }
   return !(input.KeyHit(vk::Escape) || input.QuitRequested() || v.Quit);
 }
 
-int VarnossMain(const std::vector<std::string>& args) {
+bool VarnossStartUp(const std::vector<std::string>& args) {
   ResetVarnossState();
   std::fill_n(ConsoleMemory, console::kMemorySize, uint8_t{0});
   FillDefaultKeyMap();
@@ -687,11 +687,16 @@ int VarnossMain(const std::vector<std::string>& args) {
   FillVarnossCharacterGenerator();
   if (!SetWindowMode(Shell.WindowMode)) {
     std::fprintf(stderr, "varnoss: %s\n", platform::display().LastError().c_str());
-    return 1;
+    return false;
   }
   platform::display().SetTitle("Varnoss - Arcadia 2001 emulator (early build)");
   if (platform::audio().Open()) CreateSamples();
   Varnoss.SecondStart = platform::timing().Milliseconds();
+  return true;
+}
+
+int VarnossMain(const std::vector<std::string>& args) {
+  if (!VarnossStartUp(args)) return 1;
   while (RunVarnossFrame()) {
   }
   return SaveStateAtExit(platform::AppDir()) ? 0 : 1;

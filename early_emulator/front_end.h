@@ -103,7 +103,13 @@ std::string RegisterLineText();
 bool SaveStateAtExit(const std::string& dir);
 
 // One pass of the main loop; false once Escape or a quit request ends it.
-bool RunVarnossFrame();
+// With `window` false the toolbar, picture blit, text lines and flip are
+// left out (benchmarks run passes so); input is polled instead.
+bool RunVarnossFrame(bool window = true);
+
+// Start-up up to the first pass; false (with a message on standard error)
+// when the display cannot be opened.
+bool VarnossStartUp(const std::vector<std::string>& args);
 
 // The whole program; `args` holds the program's own path first.
 int VarnossMain(const std::vector<std::string>& args);

@@ -115,7 +115,7 @@ bool StartUp(const std::vector<std::string>& args) {
   return true;
 }
 
-bool RunPass() {
+bool RunPass(bool window) {
   auto& input = platform::input();
 
   // 1.
@@ -155,10 +155,10 @@ bool RunPass() {
 
   // 8. Toolbar and picture; hotkeys on drawn passes.
   if (drawn || Loop.LeftPresses == 1) {
-    if (Shell.FullScreen == 0) {
+    if (window && Shell.FullScreen == 0) {
       ToolbarStep(Loop.MouseX, Loop.MouseY, Loop.LeftPresses);
       BlitPicture();
-    } else {
+    } else if (window) {
       BlitPictureFullScreen();
     }
     if (drawn) HotkeysStep();
@@ -166,8 +166,10 @@ bool RunPass() {
 
   // 9. Menu bar height, FPS counter, blinking icons.
   Shell.MenuBarHeight = Shell.MenuMode == 0 ? 0 : (Shell.MenuMode == 1 ? 29 : 59);
-  if (Shell.MenuMode == 2) FpsCounterStep(drawn);
-  BlinkRedrawStep(BlinkOn());
+  if (window) {
+    if (Shell.MenuMode == 2) FpsCounterStep(drawn);
+    BlinkRedrawStep(BlinkOn());
+  }
 
   // 10. Sound.
   UpdateSound();
@@ -182,21 +184,23 @@ bool RunPass() {
   Shell.PendingAction = 0;
 
   // 12-14. Panels, library view, sprite editor.
-  DrawDebuggerPanels();
-  DrawLogPanel();
-  LibraryViewStep(Loop.MouseX, Loop.MouseY);
-  if (Shell.SpriteView > 0) DrawSpriteEditor();
+  if (window) {
+    DrawDebuggerPanels();
+    DrawLogPanel();
+    LibraryViewStep(Loop.MouseX, Loop.MouseY);
+    if (Shell.SpriteView > 0) DrawSpriteEditor();
+  }
 
   // 15. A long pause idles.
   if (Shell.Paused == 1) {
     ++Loop.PausedPasses;
-    if (Loop.PausedPasses > 60) platform::timing().Delay(50);
+    if (Loop.PausedPasses > 60 && window) platform::timing().Delay(50);
   } else {
     Loop.PausedPasses = 0;
   }
 
   // 16-17.
-  if (drawn) FlipDisplay();
+  if (drawn && window) FlipDisplay();
   if (input.KeyHit(platform::vk::Escape)) return false;
 
   // 18.

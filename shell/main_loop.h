@@ -40,7 +40,11 @@ std::string StateFileToWrite(const std::string& name);
 bool StartUp(const std::vector<std::string>& args);
 
 // One pass: one whole emulated frame. False once Escape asks to leave.
-bool RunPass();
+// With `window` false nothing goes to the window and nothing waits: the
+// frame, the picture image, input, hotkeys, sound and pending actions run,
+// but no toolbar, picture blit, FPS counter, panels, library view, sprite
+// editor, pause idling or flip (benchmarks run passes so).
+bool RunPass(bool window = true);
 
 // True while the loop should go on: no quit request, display open.
 bool LoopGoesOn();
