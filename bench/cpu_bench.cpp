@@ -1,11 +1,11 @@
 // Interpreter speed: a tight 2650 loop run through StepCpu, reported as
-// emulated instructions per second, and whole PAL frames as the shell steps them.
+// emulated instructions per second, and whole PAL frames as the shell steps
+// them. The core runs alone: no program holds it, its log lines are counted.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "cpu/cpu.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -25,12 +25,15 @@ constexpr uint8_t kProgram[] = {
     0x1F, 0x00, 0x00,  // $0014 BCTA,UN $0000
 };
 
+int logged = 0;
+
 void LoadProgram() {
-  ResetShellState();
-  Shell.LibraryShown = 0;
+  CpuHost = {nullptr, [](const char*) { ++logged; }, nullptr};
+  Cpu = CpuState{};
   std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
   std::memcpy(ConsoleMemory, kProgram, sizeof kProgram);
   ResetConsole();
+  logged = 0;
 }
 
 void BM_StepCpuInstructions(benchmark::State& state) {
@@ -45,12 +48,30 @@ void BM_StepCpuInstructions(benchmark::State& state) {
     instructions += 1024;
   }
   benchmark::DoNotOptimize(Cpu.R[0]);
-  if (LogLines.Count != 1) state.SkipWithError("the loop program logged a fault");
+  if (logged != 0) state.SkipWithError("the loop program logged a fault");
   state.SetItemsProcessed(instructions);
   state.counters["instructions/s"] =
       benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StepCpuInstructions);
+
+// The same instructions as the renderer runs them: many steps in one call.
+void BM_StepCpuTimesInstructions(benchmark::State& state) {
+  LoadProgram();
+  int64_t instructions = 0;
+  for (auto _ : state) {
+    StepCpuTimes(1024, 16.0f);
+    Cpu.CycleAccumulator = 0.0f;
+    Cpu.LastCycles = 0;
+    instructions += 1024;
+  }
+  benchmark::DoNotOptimize(Cpu.R[0]);
+  if (logged != 0) state.SkipWithError("the loop program logged a fault");
+  state.SetItemsProcessed(instructions);
+  state.counters["instructions/s"] =
+      benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StepCpuTimesInstructions);
 
 // One PAL frame of calls with the shell's per-line budgets (7.0 before the
 // band, 2.23 in it, 4.55 after; 255 extra steps on the first and last line).

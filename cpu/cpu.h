@@ -3,12 +3,17 @@
 // lives in the globals `Cpu` and `ConsoleMemory`. Emulated stores go through
 // `CheckWriteAddress`; every read the core makes is masked into the buffer, so
 // no IAR or stack value (even one loaded from a file) can read outside it.
+// The core sits below the program that runs it and reaches that program only
+// through `CpuHost` (cpu/host.h).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/console.h"
+#include "cpu/host.h"
+#include "cpu/tables.h"
 
 // Which build of the core runs: morva's, or varnoss's earlier form (no log,
 // IAR masked after every instruction, no self-branch escape or single-step
@@ -56,11 +61,6 @@ constexpr int kCCZero = 0x00;
 constexpr int kCCPositive = 0x40;
 constexpr int kCCNegative = 0x80;
 
-// Clock periods per opcode (indirect operands add 6 on top, see StepCpu).
-extern const std::array<int, 256> CycleTable;
-// Bits 6-0 of a displacement byte as a 7-bit two's-complement number.
-extern const std::array<int, 256> DisplacementTable;
-
 // The console's write rule: 1 when emulated code may store at `address`
 // ($1800-$1B00); otherwise logs the address as unmapped and gives 0.
 int CheckWriteAddress(int address);
@@ -69,14 +69,101 @@ int CheckWriteAddress(int address);
 void PushReturnAddress(int length);   // pushes IAR + length
 void PullReturnAddress();             // pops into IAR and Page
 
-// Resets the processor and the shell's run state (not memory), empties the log
-// and logs the reset.
+// Resets the processor, then lets the program reset its own run state
+// (`CpuHost.Reset`: morva's shell empties its log there); logs the reset.
+// Memory is not touched.
 void ResetConsole();
-// Marks the tone channel stopped for the next sound update.
-void ClearSoundPlaying();
 
-// Grants `budget` clock periods and runs at most one instruction.
-void StepCpu(float budget);
+namespace cpu_core {
+// Runs the instruction at IAR and gives its cost in clock periods.
+using Handler = int (*)();
+extern const std::array<Handler, 256> kMorvaHandlers;
+extern const std::array<Handler, 256> kEarlyHandlers;
+
+// The program holds the processor (paused, library shown, stopped by the
+// debugger, sprite editor); the early core is held by the pause alone.
+inline bool Held(bool early) {
+  const CpuHoldFlags* f = CpuHost.Flags;
+  if (f == nullptr) return false;
+  if (f->Paused == 1) return true;
+  return !early && (f->LibraryShown == 1 || f->StepMode > 0 || f->SpriteView > 1);
+}
+
+// StepCpu after its cycle gate: unless the program holds the processor, runs
+// one instruction and gives its cost; -1 when held.
+inline int RunGranted() {
+  const bool early = Cpu.Variant == CoreVariant::Early;
+  if (Held(early)) return -1;
+  const int op = ConsoleMemory[Cpu.IAR & 0xFFFF];
+  return (early ? kEarlyHandlers : kMorvaHandlers)[static_cast<std::size_t>(op)]();
+}
+}  // namespace cpu_core
+
+// Grants `budget` clock periods and runs at most one instruction: the
+// previous instruction's cost is the gate, paid after it has run.
+inline void StepCpu(float budget) {
+  Cpu.CycleAccumulator += budget;
+  if (Cpu.CycleAccumulator < static_cast<float>(Cpu.LastCycles)) return;
+  const int cycles = cpu_core::RunGranted();
+  if (cycles >= 0) Cpu.CycleAccumulator -= static_cast<float>(cycles);
+}
+
+// The same as `count` calls of StepCpu(budget), in one call.
+void StepCpuTimes(int count, float budget);
+
+// As StepCpuTimes, but ends in front of a step that would run a store
+// instruction (STRR or STRA), without taking it; gives the steps taken. Until
+// then console memory stays as it was (for a caller whose work between steps
+// reads memory: it may do that work for all the steps taken at once).
+int StepCpuUntilStore(int count, float budget);
+
+// A run of StepCpu calls whose cycle accumulator stays in a register, for a
+// caller that steps the processor between pieces of its own work (the
+// scanline renderer). Step is StepCpu, Steps is StepCpuTimes; ClearCycles
+// sets the accumulator and LastCycles to 0. `Cpu.CycleAccumulator` is written
+// back by Sync and when the run ends, and is not to be touched meanwhile.
+class StepRun {
+ public:
+  StepRun() : accumulator_(Cpu.CycleAccumulator), last_(static_cast<float>(Cpu.LastCycles)) {}
+  ~StepRun() { Sync(); }
+  StepRun(const StepRun&) = delete;
+  StepRun& operator=(const StepRun&) = delete;
+
+  void Step(float budget) {
+    accumulator_ += budget;
+    if (accumulator_ < last_) return;
+    const int cycles = cpu_core::RunGranted();
+    if (cycles < 0) return;
+    accumulator_ -= static_cast<float>(cycles);
+    last_ = static_cast<float>(cycles);
+  }
+  void Steps(int count, float budget) {
+    Sync();
+    StepCpuTimes(count, budget);
+    Reload();
+  }
+  int StepsUntilStore(int count, float budget) {
+    Sync();
+    const int taken = StepCpuUntilStore(count, budget);
+    Reload();
+    return taken;
+  }
+  void ClearCycles() {
+    accumulator_ = 0.0f;
+    last_ = 0.0f;
+    Cpu.LastCycles = 0;
+  }
+  void Sync() { Cpu.CycleAccumulator = accumulator_; }
+
+ private:
+  void Reload() {
+    accumulator_ = Cpu.CycleAccumulator;
+    last_ = static_cast<float>(Cpu.LastCycles);
+  }
+
+  float accumulator_;
+  float last_;
+};
 
 // Operand and branch address forming for the instruction at IAR.
 int RelativeOperandAddress();

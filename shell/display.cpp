@@ -129,9 +129,7 @@ void LockPictureImage(platform::Image& image, uint32_t colour) {
   uint32_t* pixels = image.Lock(&pitch);
   Picture.Pixels = pixels;
   Picture.Pitch = pitch;
-  const int width = image.Width();
-  for (int y = 0; y < image.Height(); ++y)
-    std::fill_n(pixels + static_cast<size_t>(y) * pitch, width, colour);
+  FillPixels(pixels, pitch, image.Width(), image.Height(), colour);
 }
 
 void UnlockPictureImage(platform::Image* image) {

@@ -14,3 +14,6 @@ extern LockedPicture Picture;
 
 // Writes Palette[index] at (x, y) when inside PictureWidth x PictureHeight.
 void PlotPixel(int x, int y, int index);
+
+// Fills a width x height block of pixels (rows `pitch` pixels apart) with `rgb`.
+void FillPixels(uint32_t* pixels, int pitch, int width, int height, uint32_t rgb);

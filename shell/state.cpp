@@ -9,6 +9,40 @@ LogState LogLines;
 std::array<uint32_t, 10> Palette{};
 std::array<std::array<uint8_t, 256>, 8> BitTable{};
 
+namespace {
+
+void LogCoreMessage(const char* text) { LogMessage(text); }
+
+// The shell's part of ResetConsole: its run state and the log; varnoss's
+// early reset clears the pause and the pending action only.
+void ResetRunState(CoreVariant variant) {
+  if (variant == CoreVariant::Early) {
+    Shell.Paused = 0;
+    Shell.PendingAction = 0;
+    return;
+  }
+  Shell.NoSpriteTrail = 0;
+  ClearSoundPlaying();
+  Shell.SpriteListCount = 0;
+  Shell.SpriteView = 0;
+  Shell.Playback = 0;
+  Shell.Recording = 0;
+  Shell.Paused = 0;
+  Shell.StepMode = 0;
+  Shell.PendingAction = 0;
+  ClearLog();
+}
+
+// The shell puts itself in place below the processor core before main runs.
+const bool kLinkedToCore = [] {
+  CpuHost = {&Shell, LogCoreMessage, ResetRunState};
+  return true;
+}();
+
+}  // namespace
+
+void ClearSoundPlaying() { Shell.ToneRunning = 0; }
+
 void LogMessage(const std::string& m) {
   char suffix[32];
   const unsigned iar = static_cast<unsigned>(Cpu.IAR);

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <string>
 
-struct ShellState {
-  int Paused = 0;
-  int StepMode = 0;             // 0 running, 1 stopped, 2 stopped after a single step
-  int LibraryShown = 1;
-  int SpriteView = 0;           // 0 off, 1 panel shown, 2 panel shown and holding the processor
+#include "cpu/host.h"
+
+// The flags the processor core reads (Paused, StepMode, LibraryShown,
+// SpriteView, SingleStep) come from CpuHoldFlags: StepMode 0 running, 1
+// stopped, 2 stopped after a single step; SpriteView 0 off, 1 panel shown, 2
+// panel shown and holding the processor. The shell links them to the core.
+struct ShellState : CpuHoldFlags {
   int Ntsc = 0;                 // 0: 312 lines (PAL), 1: 262 lines
   int RomIndex = 0;
   int RomSize = 0;
@@ -43,7 +45,6 @@ struct ShellState {
   int CharacterCollisionTest = 0;
   int SpriteCollisionTest = 0;
   int SpriteListCount = 0;      // patterns in the sprite editor's list; reset empties it
-  int SingleStep = 0;           // 1 only while the debugger runs one instruction
   int TextEditMode = 0;         // typing into screen memory: fixed band start, no sprites
   int FixedBandStart = 0;       // debugger toggle: band starts at line 17 (Ctrl+V)
   int SpriteTrailOff = 0;       // debugger toggle: no sprite trail (Ctrl+D)
@@ -81,3 +82,6 @@ void BuildBitTable();
 
 // Restores `ShellState` defaults and empties the log.
 void ResetShellState();
+
+// Marks the tone channel stopped for the next sound update.
+void ClearSoundPlaying();

@@ -34,33 +34,51 @@ constexpr int kUserGlyphBase = 0x1978;
 inline int Peek(int address) { return ConsoleMemory[address]; }
 inline void Poke(int address, int value) { ConsoleMemory[address] = static_cast<uint8_t>(value); }
 
-inline void Steps(int count) {
-  const float budget = StepBudget;
-  for (int i = 0; i < count; ++i) StepCpu(budget);
-}
-
-inline void ClearCycles() {
-  Cpu.CycleAccumulator = 0.0f;
-  Cpu.LastCycles = 0;
-}
-
 // What every cell of one line shares.
 struct LineContext {
   int pl;              // picture line
   int rel;             // band-relative line
   bool inBand;
+  bool early;          // varnoss's renderer
   int invert;          // 7 when inverted, else 0
   int xBase;           // x of column 0's first pixel
   int kMin;            // left margin reach by display mode
   bool leftMargin;     // the left margin was painted on this line
   uint32_t* pixels;    // picture row pl, or null
+  int width;           // PictureWidth
 };
 
 inline void PutPixel(const LineContext& lc, int x, int colour) {
-  if (lc.pixels != nullptr && x >= 0 && x < Shell.PictureWidth) lc.pixels[x] = Palette[colour];
+  if (lc.pixels != nullptr && x >= 0 && x < lc.width) lc.pixels[x] = Palette[colour];
 }
 
-void CellStep(int c, LineContext& lc) {
+// Per glyph row byte: all ones in the pixels whose bit is set (bit 7 leftmost).
+struct PixelMasks {
+  uint32_t m[256][8];
+  constexpr PixelMasks() : m{} {
+    for (int p = 0; p < 256; ++p)
+      for (int i = 0; i < 8; ++i) m[p][i] = ((p >> (7 - i)) & 1) != 0 ? 0xFFFFFFFFu : 0u;
+  }
+};
+constexpr PixelMasks kPixelMasks;
+
+// The set pixels of a glyph row in one colour, the others left as they are.
+inline void PutSetPixels(const LineContext& lc, int cellX, int pattern, int colour) {
+  if (lc.pixels == nullptr) return;
+  const uint32_t rgb = Palette[colour];
+  if (cellX >= 0 && cellX + 8 <= lc.width) {
+    uint32_t* px = lc.pixels + cellX;
+    const uint32_t* mask = kPixelMasks.m[pattern];
+    for (int i = 0; i < 8; ++i) px[i] = (px[i] & ~mask[i]) | (rgb & mask[i]);
+    return;
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int x = cellX + i;
+    if (((pattern >> (7 - i)) & 1) != 0 && x >= 0 && x < lc.width) lc.pixels[x] = rgb;
+  }
+}
+
+[[gnu::always_inline]] inline void CellStep(int c, LineContext& lc) {
   VideoState& v = Video;
   const int colours = Peek(console::kColours);
   const int bg2 = (colours & 7) ^ lc.invert;
@@ -71,7 +89,7 @@ void CellStep(int c, LineContext& lc) {
 
   int code;
   // The early renderer has no line latch: it reads on every line of the row.
-  if ((v.LineInRow == 0 && v.Half == 0) || EarlyCore()) {
+  if ((v.LineInRow == 0 && v.Half == 0) || lc.early) {
     code = Peek(v.RowStart + c);
     v.LineLatch[c] = static_cast<uint8_t>(code);
   } else {
@@ -122,16 +140,21 @@ void CellStep(int c, LineContext& lc) {
   if (pattern == 0 && v.BackgroundChanged == 0 && !block) return;
   fg ^= lc.invert;
   cb ^= lc.invert;
-  const int reach = lc.leftMargin ? h + 10 : 7;
   const int cellX = lc.xBase + 8 * c;
+  if (v.BackgroundChanged == 0 && cb == bg2) {
+    // Only the set pixels change: the clear ones would be the line's own background.
+    if (fg != bg2) PutSetPixels(lc, cellX, pattern, fg);
+    return;
+  }
+  const int reach = lc.leftMargin ? h + 10 : 7;
   for (int i = 0; i < 8; ++i) {
     const int x = cellX + i;
     if (((pattern >> (7 - i)) & 1) != 0) {
       if (fg != bg2) PutPixel(lc, x, fg);
-    } else if (v.BackgroundChanged != 0 || cb != bg2) {
+    } else {
       if (!block && cb != LastCellBackground) {
         LastCellBackground = cb;
-        const bool mark = EarlyCore() ? x0 + i > 0 : x0 + reach > 11;
+        const bool mark = lc.early ? x0 + i > 0 : x0 + reach > 11;
         PutPixel(lc, x, mark ? console::kBlack : cb);
       } else {
         PutPixel(lc, x, cb);
@@ -191,6 +214,7 @@ void RunLine(int line, bool drawn) {
   const int n = BandStart;
   const int L = line;
   v.Line = L;
+  StepRun run;   // the processor's steps of this line
 
   const bool early = EarlyCore();
   int rel = L - n;
@@ -210,18 +234,20 @@ void RunLine(int line, bool drawn) {
   if (L == v.LastLine) {
     Cpu.PSU |= kPsuSense;
     Poke(console::kCharacterLine, kRowValueEnd);
-    Steps(kExtraSteps);
+    run.Steps(kExtraSteps, StepBudget);
   }
 
   // Row end: fires on the second line past the last row.
   if (v.Row == 26 || (v.Row == 13 && (early ? v.RowHeightCode == 2 : v.Mode26 == 0))) {
     if (v.RowEndCount < 2 && ++v.RowEndCount == 2) {
-      ClearCycles();
+      run.ClearCycles();
       Poke(console::kCharacterLine, kRowValueEnd);
     }
   }
 
   LineContext lc{};
+  lc.early = early;
+  lc.width = Shell.PictureWidth;
   int xBase;   // the cells start 8 pixels right of it
   switch (Shell.DisplayMode) {
     case 1: lc.pl = L; xBase = 8; lc.kMin = -7; break;
@@ -237,7 +263,7 @@ void RunLine(int line, bool drawn) {
   // The table is by band line, like the collision record it goes with. Skipped
   // passes leave the offsets of the last drawn pass for the collision test.
   if (drawn && pl >= 0 && pl < kPalLines && !early) HOffsetTable[rel] = 0;
-  if (L == 0) Steps(kExtraSteps);
+  if (L == 0) run.Steps(kExtraSteps, StepBudget);
 
   if (lc.inBand) {
     if (v.LineInRow == 0 && v.Half == 0) {
@@ -249,7 +275,7 @@ void RunLine(int line, bool drawn) {
       // Once the row end has fired, $18FF keeps $FD for the rest of the frame.
       if (v.RowValue != kRowValueEnd && v.RowEndCount < 2)
         Poke(console::kCharacterLine, v.RowValue);
-      ClearCycles();
+      run.ClearCycles();
     }
   }
 
@@ -278,19 +304,38 @@ void RunLine(int line, bool drawn) {
   if (bg != LastBackground) v.BackgroundChanged = 1;
   if (bg == FrameBackground) v.BackgroundChanged = 0;
 
-  Steps(kMarginSteps);
+  const float budget = StepBudget;
+  run.Steps(kMarginSteps, budget);
 
+  // Columns 0-15 each follow a processor step, column 16 none. A column's
+  // cell reads memory as its own step left it; steps that store nothing can
+  // therefore run ahead of the cells they precede. The inversion entry takes
+  // the Flag output as step 2 left it.
   const bool cells = visible && drawn;
+  const bool inversionEntry = pl >= 0 && pl < kPalLines && !early;
   lc.pixels = (cells && Picture.Pixels != nullptr) ? Picture.Pixels + pl * Picture.Pitch : nullptr;
-  for (int c = 0; c < 17; ++c) {
-    if (c == 16 && v.BackgroundChanged == 0) break;
-    if (c < 16) StepCpu(StepBudget);
-    if (c == 2 && pl >= 0 && pl < kPalLines && !early)
+  auto column = [&](int c) {
+    if (c == 2 && inversionEntry)
       InversionTable[pl] = (Cpu.FlagOut | Shell.Paused) ^ Shell.ColourInversion;
     if (cells) CellStep(c, lc);
+  };
+  if (!cells) {
+    run.Steps(3, budget);
+    column(2);
+    run.Steps(13, budget);
+  } else {
+    for (int c = 0; c < 16;) {
+      const int end = c <= 2 ? 3 : 16;
+      for (int taken = run.StepsUntilStore(end - c, budget); taken > 0; --taken) column(c++);
+      if (c < end) {  // a store comes next: its step, then its column
+        run.Step(budget);
+        column(c++);
+      }
+    }
   }
+  if (v.BackgroundChanged != 0) column(16);
 
-  Steps(kMarginSteps);
+  run.Steps(kMarginSteps, budget);
 
   if (v.BackgroundChanged != 0 && drawn) {
     int b = v.LastCellX, reach = 8;
@@ -319,6 +364,7 @@ void RunLine(int line, bool drawn) {
   }
 
   if (L == 200) {
+    run.Sync();
     if (LineInputStep != nullptr) {
       LineInputStep();
     } else {

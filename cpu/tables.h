@@ -1,8 +1,12 @@
-// Per-opcode tables of the interpreter.
-#include "cpu/cpu.h"
+// Per-opcode tables of the interpreter, known at compile time so that each
+// opcode's handler carries its own cost.
+#pragma once
 
-// Clock periods per opcode, one row per high digit.
-const std::array<int, 256> CycleTable = {
+#include <array>
+
+// Clock periods per opcode, one row per high digit (indirect operands add 6
+// on top, see StepCpu).
+inline constexpr std::array<int, 256> CycleTable = {
     // x0-x3        x4-x7        x8-xB        xC-xF
     6, 6, 6, 6,   6, 6, 6, 6,   9, 9, 9, 9,   12, 12, 12, 12,  // $00 LODZ LODI LODR LODA
     3, 3, 6, 6,   9, 9, 9, 9,   9, 9, 9, 9,   9, 9, 9, 9,      // $10 -- SPSU SPSL RETC BCTR BCTA
@@ -22,12 +26,13 @@ const std::array<int, 256> CycleTable = {
     6, 6, 6, 6,   9, 9, 9, 9,   9, 9, 9, 9,   9, 9, 9, 9,      // $F0 WRTD TMI BDRR BDRA
 };
 
-namespace {
+namespace cpu_tables {
 constexpr std::array<int, 256> MakeDisplacementTable() {
   std::array<int, 256> t{};
   for (int b = 0; b < 256; ++b) t[b] = (b & 0x40) != 0 ? (b & 0x3F) - 64 : (b & 0x3F);
   return t;
 }
-}  // namespace
+}  // namespace cpu_tables
 
-const std::array<int, 256> DisplacementTable = MakeDisplacementTable();
+// Bits 6-0 of a displacement byte as a 7-bit two's-complement number.
+inline constexpr std::array<int, 256> DisplacementTable = cpu_tables::MakeDisplacementTable();
