@@ -188,9 +188,8 @@ class PmemuRunner : public RomRunner {
   }
   void RunPass() override {
     if (!stopped_.empty()) return;
-    const uint32_t frame = pmemu::g.emu.frame_counter;
     try {
-      while (pmemu::g.emu.frame_counter == frame) pmemu::StepEmulation();
+      pmemu::RunEmulatedFrame();
     } catch (const pmemu::MonitorEntry&) {
       stopped_ = "pmemu entered its monitor";
     } catch (const pmemu::ResetRequest&) {

@@ -14,160 +14,163 @@ namespace cpu_core {
 
 namespace {
 
-[[gnu::always_inline]] inline void Add(int dst, int v) {
-  const int o = Cpu.R[dst];
-  const int cin = (Cpu.PSL & (kPslWC | kPslC)) == (kPslWC | kPslC) ? 1 : 0;
-  int s = o + v + cin;
-  int psl = Cpu.PSL & ~(kPslIDC | kPslOVF | kPslC);
-  if (s > 255) {
-    s &= 0xFF;
+template <typename S>
+[[gnu::always_inline]] inline void Add(S& s, int dst, int v) {
+  const int o = s.R[dst];
+  const int cin = (s.PSL & (kPslWC | kPslC)) == (kPslWC | kPslC) ? 1 : 0;
+  int sum = o + v + cin;
+  int psl = s.PSL & ~(kPslIDC | kPslOVF | kPslC);
+  if (sum > 255) {
+    sum &= 0xFF;
     psl |= kPslC;
   }
-  if ((o < 128 && v < 128 && s >= 128) || (o >= 128 && v >= 128 && s < 128)) psl |= kPslOVF;
-  if ((s & 0xF) < (o & 0xF)) psl |= kPslIDC;
-  Cpu.PSL = psl;
-  Cpu.R[dst] = s;
-  SetCC(s);
+  if ((o < 128 && v < 128 && sum >= 128) || (o >= 128 && v >= 128 && sum < 128)) psl |= kPslOVF;
+  if ((sum & 0xF) < (o & 0xF)) psl |= kPslIDC;
+  s.PSL = psl;
+  s.R[dst] = sum;
+  SetCC(s, sum);
 }
 
-[[gnu::always_inline]] inline void Subtract(int dst, int v) {
-  const int o = Cpu.R[dst];
-  const int bin = (Cpu.PSL & (kPslWC | kPslC)) == kPslWC ? 1 : 0;
-  int s = o - v - bin;
-  int psl = Cpu.PSL & ~(kPslIDC | kPslOVF | kPslC);
-  if (s < 0) {
-    s += 256;
+template <typename S>
+[[gnu::always_inline]] inline void Subtract(S& s, int dst, int v) {
+  const int o = s.R[dst];
+  const int bin = (s.PSL & (kPslWC | kPslC)) == kPslWC ? 1 : 0;
+  int difference = o - v - bin;
+  int psl = s.PSL & ~(kPslIDC | kPslOVF | kPslC);
+  if (difference < 0) {
+    difference += 256;
   } else {
     psl |= kPslC;  // C = 1: no borrow
   }
-  if (((o ^ v) & 0x80) != 0 && ((s ^ o) & 0x80) != 0) psl |= kPslOVF;
-  if ((s & 0xF) <= (o & 0xF)) psl |= kPslIDC;
-  Cpu.PSL = psl;
-  Cpu.R[dst] = s;
-  SetCC(s);
+  if (((o ^ v) & 0x80) != 0 && ((difference ^ o) & 0x80) != 0) psl |= kPslOVF;
+  if ((difference & 0xF) <= (o & 0xF)) psl |= kPslIDC;
+  s.PSL = psl;
+  s.R[dst] = difference;
+  SetCC(s, difference);
 }
 
-[[gnu::always_inline]] inline void Compare(int rc, int v) {
-  int a = Cpu.R[rc];
-  if ((Cpu.PSL & kPslCOM) == 0) {  // arithmetic: two's complement bytes
+template <typename S>
+[[gnu::always_inline]] inline void Compare(S& s, int rc, int v) {
+  int a = s.R[rc];
+  if ((s.PSL & kPslCOM) == 0) {  // arithmetic: two's complement bytes
     a = static_cast<int8_t>(a);
     v = static_cast<int8_t>(v);
   }
   const int cc = a < v ? kCCNegative : (a > v ? kCCPositive : kCCZero);
-  Cpu.PSL = (Cpu.PSL & ~kPslCC) | cc;
+  s.PSL = (s.PSL & ~kPslCC) | cc;
 }
 
 // $C0-$CF.
-template <bool Early, int Mode>
-[[gnu::always_inline]] inline void Store() {
-  int& rn = Cpu.R[Cpu.RegIndex];
+template <bool Early, int Mode, typename S>
+[[gnu::always_inline]] inline void Store(S& s) {
+  int& rn = s.R[s.RegIndex];
   if constexpr (Mode == 0) {  // STRZ
-    Cpu.OperandLength = 1;
-    if (Cpu.RegIndex != 0) {
-      rn = Cpu.R[0];
-      SetCC(rn);
+    s.OperandLength = 1;
+    if (s.RegIndex != 0) {
+      rn = s.R[0];
+      SetCC(s, rn);
     }
   } else if constexpr (Mode == 1) {  // undefined: acts as an immediate load
-    if constexpr (!Early) Log("ERR:Undefined CPU op code");
-    Cpu.OperandLength = 2;
-    rn = Read(Cpu.IAR + 1);
-    SetCC(rn);
+    if constexpr (!Early) Log(s, "ERR:Undefined CPU op code");
+    s.OperandLength = 2;
+    rn = Read(s.IAR + 1);
+    SetCC(s, rn);
   } else if constexpr (Mode == 2) {  // STRR
-    Cpu.OperandLength = 2;
-    StoreAt<Early>(RelativeAddress(), rn);
+    s.OperandLength = 2;
+    StoreAt<Early>(s, RelativeAddress(s), rn);
   } else {  // STRA
-    Cpu.OperandLength = 3;
-    const int b1 = Read(Cpu.IAR + 1);
-    const int ea = AbsoluteAddress(b1);
+    s.OperandLength = 3;
+    const int b1 = Read(s.IAR + 1);
+    const int ea = AbsoluteAddress(s, b1);
     switch (b1 & 0x60) {
-      case 0x00: StoreAt<Early>(ea, rn); break;
-      case 0x20: rn = (rn + 1) & 0xFF; StoreAt<Early>(ea + rn, Cpu.R[0]); break;
-      case 0x40: rn = (rn - 1) & 0xFF; StoreAt<Early>(ea + rn, Cpu.R[0]); break;
-      default: StoreAt<Early>(ea + rn, Cpu.R[0]); break;
+      case 0x00: StoreAt<Early>(s, ea, rn); break;
+      case 0x20: rn = (rn + 1) & 0xFF; StoreAt<Early>(s, ea + rn, s.R[0]); break;
+      case 0x40: rn = (rn - 1) & 0xFF; StoreAt<Early>(s, ea + rn, s.R[0]); break;
+      default: StoreAt<Early>(s, ea + rn, s.R[0]); break;
     }
   }
-  Cpu.IAR += Cpu.OperandLength;
+  s.IAR += s.OperandLength;
 }
 
-template <bool Early, int Op>
-[[gnu::always_inline]] inline void Data() {
+template <bool Early, int Op, typename S>
+[[gnu::always_inline]] inline void Data(S& s) {
   constexpr int cls = Op >> 5;
   constexpr int mode = (Op >> 2) & 3;
   if constexpr (cls == 6) {
-    Store<Early, mode>();
+    Store<Early, mode>(s);
   } else {
     int v;
     int dst;
     int length;
     if constexpr (mode == 0) {
-      v = Cpu.R[Cpu.RegIndex];
+      v = s.R[s.RegIndex];
       dst = 0;
       length = 1;
     } else if constexpr (mode == 1) {
-      v = Read(Cpu.IAR + 1);
-      dst = Cpu.RegIndex;
+      v = Read(s.IAR + 1);
+      dst = s.RegIndex;
       length = 2;
     } else if constexpr (mode == 2) {
-      v = Read(RelativeAddress());
-      dst = Cpu.RegIndex;
+      v = Read(RelativeAddress(s));
+      dst = s.RegIndex;
       length = 2;
     } else {
-      v = AbsoluteOperand();
-      dst = Cpu.RegIndex;  // after the operand: indexing makes it R0
+      v = AbsoluteOperand(s);
+      dst = s.RegIndex;  // after the operand: indexing makes it R0
       length = 3;
     }
-    int& d = Cpu.R[dst];
+    int& d = s.R[dst];
     if constexpr (cls == 0) {         // LOD
       d = v;
-      SetCC(d);
+      SetCC(s, d);
     } else if constexpr (cls == 1) {  // EOR
       d ^= v;
-      SetCC(d);
+      SetCC(s, d);
     } else if constexpr (cls == 2) {  // AND
       d &= v;
-      SetCC(d);
+      SetCC(s, d);
     } else if constexpr (cls == 3) {  // IOR
       d |= v;
-      SetCC(d);
+      SetCC(s, d);
     } else if constexpr (cls == 4) {  // ADD
-      Add(dst, v);
+      Add(s, dst, v);
     } else if constexpr (cls == 5) {  // SUB
-      Subtract(dst, v);
+      Subtract(s, dst, v);
     } else {                          // COM
-      Compare(dst, v);
+      Compare(s, dst, v);
     }
-    Cpu.OperandLength = length;
-    Cpu.IAR += length;
+    s.OperandLength = length;
+    s.IAR += length;
   }
 }
 
 // One instruction: timing (the cost is paid after the instruction has run,
 // see StepCpu), register selection, then the handler.
-template <bool Early, int Op>
-[[gnu::always_inline]] inline int Run() {
-  Cpu.Opcode = Op;
+template <bool Early, int Op, typename S>
+[[gnu::always_inline]] inline int Run(S& s) {
+  s.Opcode = Op;
   int cycles = CycleTable[Op];
   if constexpr ((Op & 0x08) != 0) {  // relative and absolute modes: indirect costs 6 more
-    if ((Read(Cpu.IAR + 1) & 0x80) != 0) cycles += 6;
+    if ((Read(s.IAR + 1) & 0x80) != 0) cycles += 6;
   }
-  Cpu.LastCycles = cycles;
-  Cpu.RegIndex = (Op & 3) == 0 ? 0 : SelectRegister(Op);
+  s.LastCycles = cycles;
+  s.RegIndex = (Op & 3) == 0 ? 0 : SelectRegister(s, Op);
   if constexpr ((Op & 0x10) != 0) {
-    Control<Early, Op>();
+    Control<Early, Op>(s);
   } else {
-    Data<Early, Op>();
+    Data<Early, Op>(s);
   }
-  if constexpr (Early) Cpu.IAR &= 0x7FFF;
+  if constexpr (Early) s.IAR &= 0x7FFF;
   return cycles;
 }
 
 // The instruction at IAR through the switch: handlers inlined, for the loop
 // of StepCpuTimes.
-template <bool Early>
-[[gnu::always_inline]] inline int Execute() {
-  switch (Read(Cpu.IAR)) {
+template <bool Early, typename S>
+[[gnu::always_inline]] inline int Execute(S& s) {
+  switch (Read(s.IAR)) {
 #define CPU_OP(n) \
-  case (n): return Run<Early, (n)>();
+  case (n): return Run<Early, (n)>(s);
 #define CPU_OP4(n) CPU_OP(n) CPU_OP((n) + 1) CPU_OP((n) + 2) CPU_OP((n) + 3)
 #define CPU_OP16(n) CPU_OP4(n) CPU_OP4((n) + 4) CPU_OP4((n) + 8) CPU_OP4((n) + 12)
 #define CPU_OP64(n) CPU_OP16(n) CPU_OP16((n) + 16) CPU_OP16((n) + 32) CPU_OP16((n) + 48)
@@ -183,6 +186,29 @@ template <bool Early>
   }
 }
 
+// The processor's registers during a run of steps: the scalars in a local
+// copy, the register file and the return stack where they are.
+struct Registers {
+  explicit Registers(CpuState& cpu)
+      : R(cpu.R), RAS(cpu.RAS), IAR(cpu.IAR), Page(cpu.Page), PSU(cpu.PSU), PSL(cpu.PSL),
+        FlagOut(cpu.FlagOut), Opcode(cpu.Opcode), RegIndex(cpu.RegIndex),
+        LastCycles(cpu.LastCycles), OperandLength(cpu.OperandLength) {}
+  void WriteBack(CpuState& cpu) const {
+    cpu.IAR = IAR;
+    cpu.Page = Page;
+    cpu.PSU = PSU;
+    cpu.PSL = PSL;
+    cpu.FlagOut = FlagOut;
+    cpu.Opcode = Opcode;
+    cpu.RegIndex = RegIndex;
+    cpu.LastCycles = LastCycles;
+    cpu.OperandLength = OperandLength;
+  }
+  std::array<int, 8>& R;
+  std::array<int, 8>& RAS;
+  int IAR, Page, PSU, PSL, FlagOut, Opcode, RegIndex, LastCycles, OperandLength;
+};
+
 // `count` steps of StepCpu; with `BeforeStore`, ends early in front of a step
 // that would run a store instruction (STRR, STRA), without taking it. Gives
 // the steps taken.
@@ -193,22 +219,27 @@ int Steps(int count, float budget) {
   if (Held(Early)) {
     // The budget is still granted, one addition a call.
     for (; i < count; ++i) accumulator += budget;
-  } else {
-    float last = static_cast<float>(Cpu.LastCycles);
-    for (; i < count; ++i) {
-      const float granted = accumulator + budget;
-      if (granted < last) {
-        accumulator = granted;
-        continue;
-      }
-      if constexpr (BeforeStore) {
-        if ((Read(Cpu.IAR) & 0xF8) == 0xC8) break;
-      }
-      const int cycles = Execute<Early>();
-      accumulator = granted - static_cast<float>(cycles);
-      last = static_cast<float>(cycles);
-    }
+    Cpu.CycleAccumulator = accumulator;
+    return i;
   }
+  // The scalar registers are worked on in a copy, which the compiler keeps in
+  // machine registers, and written back at the end.
+  Registers s(Cpu);
+  float last = static_cast<float>(s.LastCycles);
+  for (; i < count; ++i) {
+    const float granted = accumulator + budget;
+    if (granted < last) {
+      accumulator = granted;
+      continue;
+    }
+    if constexpr (BeforeStore) {
+      if ((Read(s.IAR) & 0xF8) == 0xC8) break;
+    }
+    const int cycles = Execute<Early>(s);
+    accumulator = granted - static_cast<float>(cycles);
+    last = static_cast<float>(cycles);
+  }
+  s.WriteBack(Cpu);
   Cpu.CycleAccumulator = accumulator;
   return i;
 }
@@ -217,7 +248,7 @@ int Steps(int count, float budget) {
 // registers it uses.
 template <bool Early, int Op>
 int OpcodeHandler() {
-  return Run<Early, Op>();
+  return Run<Early, Op>(Cpu);
 }
 
 template <bool Early, size_t... Op>
@@ -245,15 +276,15 @@ int StepCpuUntilStore(int count, float budget) {
   return cpu_core::Steps<false, true>(count, budget);
 }
 
-int RelativeOperandAddress() { return cpu_core::RelativeAddress(); }
-int FetchAbsoluteOperand() { return cpu_core::AbsoluteOperand(); }
+int RelativeOperandAddress() { return cpu_core::RelativeAddress(Cpu); }
+int FetchAbsoluteOperand() { return cpu_core::AbsoluteOperand(Cpu); }
 
 void BranchRelative() {
   if (EarlyCore()) {
-    cpu_core::RelativeBranch<true>();
+    cpu_core::RelativeBranch<true>(Cpu);
   } else {
-    cpu_core::RelativeBranch<false>();
+    cpu_core::RelativeBranch<false>(Cpu);
   }
 }
 
-void BranchAbsolute() { cpu_core::AbsoluteBranch(!EarlyCore()); }
+void BranchAbsolute() { cpu_core::AbsoluteBranch(Cpu, !EarlyCore()); }

@@ -25,8 +25,8 @@ int CheckWriteAddress(int address) {
   return 0;
 }
 
-void PushReturnAddress(int length) { cpu_core::Push(length); }
-void PullReturnAddress() { cpu_core::Pull(); }
+void PushReturnAddress(int length) { cpu_core::Push(Cpu, length); }
+void PullReturnAddress() { cpu_core::Pull(Cpu); }
 
 void ResetConsole() {
   Cpu.IAR = 0;

@@ -172,7 +172,7 @@ constexpr int Cycles(int o) {
 }
 
 template <int O>
-void OpcodeHandler() {
+[[gnu::always_inline]] inline void Execute() {
   constexpr int r = O & 3;
   constexpr int hi = O & 0xF0;
   if constexpr (Trapping(O)) {
@@ -260,6 +260,11 @@ void OpcodeHandler() {
   }
 }
 
+template <int O>
+void OpcodeHandler() {
+  Execute<O>();
+}
+
 template <std::size_t... I>
 constexpr std::array<Handler, 256> MakeTable(std::index_sequence<I...>) {
   return {&OpcodeHandler<static_cast<int>(I)>...};
@@ -268,6 +273,27 @@ constexpr std::array<Handler, 256> MakeTable(std::index_sequence<I...>) {
 }  // namespace
 
 const std::array<Handler, 256> HandlerTable = MakeTable(std::make_index_sequence<256>{});
+
+void RunScanline() {
+  EmulatorState& e = S();
+  do {
+    switch (FetchByte()) {
+#define PMEMU_OP(n) \
+  case (n): Execute<(n)>(); break;
+#define PMEMU_OP4(n) PMEMU_OP(n) PMEMU_OP((n) + 1) PMEMU_OP((n) + 2) PMEMU_OP((n) + 3)
+#define PMEMU_OP16(n) PMEMU_OP4(n) PMEMU_OP4((n) + 4) PMEMU_OP4((n) + 8) PMEMU_OP4((n) + 12)
+#define PMEMU_OP64(n) PMEMU_OP16(n) PMEMU_OP16((n) + 16) PMEMU_OP16((n) + 32) PMEMU_OP16((n) + 48)
+      PMEMU_OP64(0x00)
+      PMEMU_OP64(0x40)
+      PMEMU_OP64(0x80)
+      PMEMU_OP64(0xC0)
+#undef PMEMU_OP64
+#undef PMEMU_OP16
+#undef PMEMU_OP4
+#undef PMEMU_OP
+    }
+  } while (e.cycle_budget >= 0);
+}
 
 bool IsTrappingOpcode(uint8_t opcode) { return Trapping(opcode); }
 

@@ -133,17 +133,17 @@ void ExitPath() {
   throw ProgramExit{0};
 }
 
-void StepEmulation() {
+namespace {
+
+// After an instruction that left the budget below zero: the scanline ends,
+// and with line 0 the frame. True when the frame ended.
+bool EndScanline() {
   EmulatorState& e = g.emu;
-  uint8_t opcode = Peek(e.PC);
-  ++e.PC;
-  HandlerTable[opcode]();
-  if (e.cycle_budget >= 0) return;
   e.cycle_budget += static_cast<int32_t>(e.CYCLESPERSCANLINE);
   ++e.line;
   g.memory[0x18FF] = e.line;
   if (e.line == 40) e.PSU |= kSense;
-  if (e.line != 0) return;
+  if (e.line != 0) return false;
 
   e.PSU &= static_cast<uint8_t>(~kSense);
   UpdateSound();
@@ -170,6 +170,23 @@ void StepEmulation() {
       if (dos::machine().QuitRequested()) ExitPath();
     }
   }
+  return true;
+}
+
+}  // namespace
+
+void StepEmulation() {
+  EmulatorState& e = g.emu;
+  uint8_t opcode = Peek(e.PC);
+  ++e.PC;
+  HandlerTable[opcode]();
+  if (e.cycle_budget < 0) EndScanline();
+}
+
+void RunEmulatedFrame() {
+  do {
+    RunScanline();
+  } while (!EndScanline());
 }
 
 int StartEmulator(int argc, const char* const* argv) {
@@ -195,7 +212,7 @@ int StartEmulator(int argc, const char* const* argv) {
           InitSound();
         }
         RunDebugMonitor();
-        for (;;) StepEmulation();
+        for (;;) RunEmulatedFrame();
       } catch (const MonitorEntry&) {
       } catch (const ResetRequest&) {
         reset = true;

@@ -128,6 +128,10 @@ extern const uint8_t kBlockPatterns[8];
 // 2650 core
 using Handler = void (*)();
 extern const std::array<Handler, 256> HandlerTable;
+// Runs instructions, the first one whatever the budget, until the cycle
+// budget is below zero (the end of a scanline): as many StepEmulation calls
+// without their bookkeeping.
+void RunScanline();
 void WritePsl(uint8_t value);
 void WritePsu(uint8_t value);
 void PushReturnStack();
@@ -191,6 +195,8 @@ void ResetMachineState();
 void ReadIniFile();
 void ApplyIniText(char* text);  // text ends at its first zero byte
 void StepEmulation();
+// StepEmulation until a frame has ended: one pass of the run loop.
+void RunEmulatedFrame();
 [[noreturn]] void ReenterDebugMonitor();
 [[noreturn]] void ExitPath();
 void PrintBanner();

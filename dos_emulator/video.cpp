@@ -2,6 +2,7 @@
 // rebuilds the character rows and sprites into the frame buffer of layer
 // bits (bits 0-1 colour select, bit 2 character, bits 3-6 sprites 0-3),
 // resolves $19FC/$19FD while it draws, then hands the buffer to the VGA copy.
+#include <bit>
 #include <cstring>
 
 #include "dos_emulator/pmemu.h"
@@ -101,8 +102,22 @@ void ClearCollisionBits(uint8_t pixel) {
   g.memory[0x19FD] &= m.pairs;
 }
 
+// Per glyph line byte: its 16 frame-buffer bytes, $FF where the pixel is
+// set (each console pixel is two equal bytes), as two little-endian words.
+struct LineMasks {
+  uint64_t m[256][2];
+  constexpr LineMasks() : m{} {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int x = 0; x < 8; ++x)
+        if (bits & (0x80 >> x)) m[bits][x / 4] |= uint64_t{0xFFFF} << (16 * (x % 4));
+  }
+};
+constexpr LineMasks kLineMasks;
+static_assert(std::endian::native == std::endian::little, "the masks are stored as little-endian words");
+
 void DrawCell(int line, int cell, uint8_t code, bool block, bool sixteen_lines) {
   uint8_t value = static_cast<uint8_t>(4 + (code >> 6));
+  const uint64_t values = value * 0x0101010101010101ull;
   for (int j = 0; j < 8; ++j) {
     uint8_t bits;
     if (block)
@@ -110,11 +125,8 @@ void DrawCell(int line, int cell, uint8_t code, bool block, bool sixteen_lines) 
     else
       bits = g.CharacterShapes[code & 0x3F][j];
     uint8_t* dst = &g.FrameBuffer[line][cell * 16];
-    for (int x = 0; x < 8; ++x) {
-      uint8_t v = (bits & (0x80 >> x)) ? value : 0;
-      dst[2 * x] = v;
-      dst[2 * x + 1] = v;
-    }
+    const uint64_t halves[2] = {kLineMasks.m[bits][0] & values, kLineMasks.m[bits][1] & values};
+    std::memcpy(dst, halves, 16);
     if (sixteen_lines) {
       std::memcpy(&g.FrameBuffer[line + 1][cell * 16], dst, 16);
       line += 2;

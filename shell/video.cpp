@@ -78,7 +78,16 @@ inline void PutSetPixels(const LineContext& lc, int cellX, int pattern, int colo
   }
 }
 
-[[gnu::always_inline]] inline void CellStep(int c, LineContext& lc) {
+void DrawCell(int c, int code, int bg2, int colourBit, LineContext& lc);
+
+// The cells of columns c0 to c1 - 1 (at most 16), each after its own
+// processor step, with console memory as those steps left it: no store came
+// between them. So each cell samples the same colours; its background
+// bookkeeping changes nothing after the first and is done once. A cell
+// records its glyph row for the collision test and, when it shows
+// something, draws: plain text right here, anything else in DrawCell.
+void CellRun(int c0, int c1, LineContext& lc) {
+  if (c0 >= c1) return;
   VideoState& v = Video;
   const int colours = Peek(console::kColours);
   const int bg2 = (colours & 7) ^ lc.invert;
@@ -87,31 +96,57 @@ inline void PutSetPixels(const LineContext& lc, int cellX, int pattern, int colo
   LastBackground = bg2;
   if (bg2 == FrameBackground) v.BackgroundChanged = 0;
 
-  int code;
   // The early renderer has no line latch: it reads on every line of the row.
-  if ((v.LineInRow == 0 && v.Half == 0) || lc.early) {
-    code = Peek(v.RowStart + c);
-    v.LineLatch[c] = static_cast<uint8_t>(code);
-  } else {
-    code = v.LineLatch[c];
-  }
-  if ((v.Row > 13 && v.Mode26 == 0) || !lc.inBand) code = 0;
-  if (code == 0xC0) {
-    v.GlyphSet = 1;
-    code = 0;
-  } else if (code == 0x40) {
-    v.GlyphSet = 0;
-    code = 0;
-  }
-  const int index = c + 16 * lc.rel;
-  if (code == 0 && c < 16) {
-    if (c == 0) HOffsetTable[lc.rel] = v.HOffset;
-    if (index < kCollisionLimit) CollisionBuffer[index] = 0;
-  }
-  if (c > 15) code = 0;
+  const bool read = (v.LineInRow == 0 && v.Half == 0) || lc.early;
+  const bool blank = (v.Row > 13 && v.Mode26 == 0) || !lc.inBand;
   const bool block = v.BlockMode != 0;
-  if (!((block && lc.inBand) || v.BackgroundChanged != 0 || code != 0)) return;
+  const bool always = (block && lc.inBand) || v.BackgroundChanged != 0;
+  const int h = v.HOffset;
+  uint8_t* const collision = CollisionBuffer.data() + 16 * lc.rel;   // below the limit: rel < 312
+  for (int c = c0; c < c1; ++c) {
+    int code;
+    if (read) {
+      code = Peek(v.RowStart + c);
+      v.LineLatch[c] = static_cast<uint8_t>(code);
+    } else {
+      code = v.LineLatch[c];
+    }
+    if (blank) code = 0;
+    if (code == 0xC0) {
+      v.GlyphSet = 1;
+      code = 0;
+    } else if (code == 0x40) {
+      v.GlyphSet = 0;
+      code = 0;
+    }
+    if (code == 0 && c < 16) {
+      if (c == 0) HOffsetTable[lc.rel] = h;
+      collision[c] = 0;
+    }
+    if (c > 15) code = 0;
+    if (always) {
+      DrawCell(c, code, bg2, colourBit, lc);
+    } else if (code != 0) {
+      // Plain text on the line's own background: only set pixels change.
+      const int glyph = code & 63;
+      v.LastCellX = c * 8 + h;
+      const int pattern =
+          (v.GlyphSet == 0 && glyph >= kUserGlyphFirst)
+              ? Peek(kUserGlyphBase + 8 * (glyph - (kUserGlyphFirst - 1)) + v.LineInRow)
+              : CharacterGenerator[glyph][v.LineInRow][v.GlyphSet];
+      HOffsetTable[lc.rel] = h;
+      collision[c] = static_cast<uint8_t>(pattern);
+      const int fg = ((code >> 6) * 2 + colourBit) ^ lc.invert;
+      if (pattern != 0 && fg != bg2) PutSetPixels(lc, lc.xBase + 8 * c, pattern, fg);
+    }
+  }
+}
 
+// The rest of the cell step for a cell that draws something.
+void DrawCell(int c, int code, int bg2, int colourBit, LineContext& lc) {
+  VideoState& v = Video;
+  const bool block = v.BlockMode != 0;
+  const int index = c + 16 * lc.rel;
   const int h = v.HOffset;
   int fg = (code >> 6) * 2 + colourBit;
   const int glyph = code & 63;
@@ -314,26 +349,30 @@ void RunLine(int line, bool drawn) {
   const bool cells = visible && drawn;
   const bool inversionEntry = pl >= 0 && pl < kPalLines && !early;
   lc.pixels = (cells && Picture.Pixels != nullptr) ? Picture.Pixels + pl * Picture.Pitch : nullptr;
-  auto column = [&](int c) {
-    if (c == 2 && inversionEntry)
-      InversionTable[pl] = (Cpu.FlagOut | Shell.Paused) ^ Shell.ColourInversion;
-    if (cells) CellStep(c, lc);
+  auto inversion = [&] {
+    if (inversionEntry) InversionTable[pl] = (Cpu.FlagOut | Shell.Paused) ^ Shell.ColourInversion;
   };
   if (!cells) {
     run.Steps(3, budget);
-    column(2);
+    inversion();
     run.Steps(13, budget);
   } else {
     for (int c = 0; c < 16;) {
       const int end = c <= 2 ? 3 : 16;
-      for (int taken = run.StepsUntilStore(end - c, budget); taken > 0; --taken) column(c++);
-      if (c < end) {  // a store comes next: its step, then its column
+      const int taken = run.StepsUntilStore(end - c, budget);
+      CellRun(c, c + taken, lc);
+      c += taken;
+      if (c < end) {  // a store comes next: its own step, then its cell
         run.Step(budget);
-        column(c++);
+        if (c == 2) inversion();
+        CellRun(c, c + 1, lc);
+        ++c;
+      } else if (c == 3) {
+        inversion();
       }
     }
   }
-  if (v.BackgroundChanged != 0) column(16);
+  if (v.BackgroundChanged != 0 && cells) CellRun(16, 17, lc);
 
   run.Steps(kMarginSteps, budget);
 
