@@ -65,7 +65,8 @@ void SetUpConsole() {
 void RunFrames(benchmark::State& state, bool drawn) {
   SetUpConsole();
   for (auto _ : state) {
-    if (drawn) std::fill(picture.begin(), picture.end(), Palette[FrameBackground & 7]);
+    // The picture is filled with the frame background as the main loop does.
+    if (drawn) FillPixels(picture.data(), 144, 144, 232, Palette[FrameBackground & 7]);
     RunFrameLines(drawn);
     DrawSpritesAndCollisions(drawn);
     benchmark::DoNotOptimize(picture.data());

@@ -111,11 +111,14 @@ inline void StepCpu(float budget) {
 // The same as `count` calls of StepCpu(budget), in one call.
 void StepCpuTimes(int count, float budget);
 
-// As StepCpuTimes, but ends in front of a step that would run a store
-// instruction (STRR or STRA), without taking it; gives the steps taken. Until
-// then console memory stays as it was (for a caller whose work between steps
-// reads memory: it may do that work for all the steps taken at once).
-int StepCpuUntilStore(int count, float budget);
+// A set of opcodes, by opcode.
+using OpcodeSet = std::array<bool, 256>;
+
+// As StepCpuTimes, but ends in front of a step that would run an opcode of
+// `stopBefore`, without taking that step; gives the steps taken. For a caller
+// whose work between steps looks at what only those opcodes change: it may do
+// that work for all the steps taken at once.
+int StepCpuUntil(int count, float budget, const OpcodeSet& stopBefore);
 
 // A run of StepCpu calls whose cycle accumulator stays in a register, for a
 // caller that steps the processor between pieces of its own work (the
@@ -142,9 +145,9 @@ class StepRun {
     StepCpuTimes(count, budget);
     Reload();
   }
-  int StepsUntilStore(int count, float budget) {
+  int StepsUntil(int count, float budget, const OpcodeSet& stopBefore) {
     Sync();
-    const int taken = StepCpuUntilStore(count, budget);
+    const int taken = StepCpuUntil(count, budget, stopBefore);
     Reload();
     return taken;
   }

@@ -209,11 +209,11 @@ struct Registers {
   int IAR, Page, PSU, PSL, FlagOut, Opcode, RegIndex, LastCycles, OperandLength;
 };
 
-// `count` steps of StepCpu; with `BeforeStore`, ends early in front of a step
-// that would run a store instruction (STRR, STRA), without taking it. Gives
-// the steps taken.
-template <bool Early, bool BeforeStore>
-int Steps(int count, float budget) {
+// `count` steps of StepCpu; with `stopBefore`, ends early in front of a step
+// that would run an opcode it marks, without taking that step. Gives the
+// steps taken.
+template <bool Early>
+int Steps(int count, float budget, const OpcodeSet* stopBefore) {
   float accumulator = Cpu.CycleAccumulator;
   int i = 0;
   if (Held(Early)) {
@@ -232,9 +232,7 @@ int Steps(int count, float budget) {
       accumulator = granted;
       continue;
     }
-    if constexpr (BeforeStore) {
-      if ((Read(s.IAR) & 0xF8) == 0xC8) break;
-    }
+    if (stopBefore != nullptr && (*stopBefore)[static_cast<size_t>(Read(s.IAR))]) break;
     const int cycles = Execute<Early>(s);
     accumulator = granted - static_cast<float>(cycles);
     last = static_cast<float>(cycles);
@@ -265,15 +263,15 @@ const std::array<Handler, 256> kEarlyHandlers = MakeHandlers<true>(std::make_ind
 
 void StepCpuTimes(int count, float budget) {
   if (Cpu.Variant == CoreVariant::Early) {
-    cpu_core::Steps<true, false>(count, budget);
+    cpu_core::Steps<true>(count, budget, nullptr);
   } else {
-    cpu_core::Steps<false, false>(count, budget);
+    cpu_core::Steps<false>(count, budget, nullptr);
   }
 }
 
-int StepCpuUntilStore(int count, float budget) {
-  if (Cpu.Variant == CoreVariant::Early) return cpu_core::Steps<true, true>(count, budget);
-  return cpu_core::Steps<false, true>(count, budget);
+int StepCpuUntil(int count, float budget, const OpcodeSet& stopBefore) {
+  if (Cpu.Variant == CoreVariant::Early) return cpu_core::Steps<true>(count, budget, &stopBefore);
+  return cpu_core::Steps<false>(count, budget, &stopBefore);
 }
 
 int RelativeOperandAddress() { return cpu_core::RelativeAddress(Cpu); }

@@ -28,6 +28,18 @@ constexpr int kRowValueTop = 0xFF;
 constexpr int kFixedBandStart = 17;
 constexpr int kExtraSteps = 255;      // first and last line
 constexpr int kMarginSteps = 6;       // before and after the cells
+constexpr int kLineSteps = 2 * kMarginSteps + 16;
+
+// Opcodes that set the Flag output (SPSU, CPSU, PPSU, LPSU), and those with
+// the stores (STRR, STRA) besides.
+constexpr OpcodeSet MakeWatched(bool stores) {
+  OpcodeSet set{};
+  for (int op : {0x12, 0x74, 0x76, 0x92}) set[static_cast<size_t>(op)] = true;
+  for (int op = 0xC8; op <= 0xCF && stores; ++op) set[static_cast<size_t>(op)] = true;
+  return set;
+}
+constexpr OpcodeSet kSettingFlag = MakeWatched(false);
+constexpr OpcodeSet kWatchedByCells = MakeWatched(true);
 constexpr int kUserGlyphFirst = 56;   // set 0: 56-63 come from $1980-$19BF
 constexpr int kUserGlyphBase = 0x1978;
 
@@ -102,44 +114,83 @@ void CellRun(int c0, int c1, LineContext& lc) {
   const bool block = v.BlockMode != 0;
   const bool always = (block && lc.inBand) || v.BackgroundChanged != 0;
   const int h = v.HOffset;
+  const int lineInRow = v.LineInRow;
+  const uint8_t* const codes = ConsoleMemory + v.RowStart;
+  uint8_t* const latch = v.LineLatch.data();
   uint8_t* const collision = CollisionBuffer.data() + 16 * lc.rel;   // below the limit: rel < 312
+  // What the loop writes often is kept here (byte stores could alias it) and
+  // written back at the end.
+  int glyphSet = v.GlyphSet;
+  int lastCellX = -1;
+  bool offsetRecorded = false;
+  // Colours of the set pixels by code bits 7-6, when they are to be drawn.
+  int foreground[4];
+  uint32_t rgb[4];
+  for (int k = 0; k < 4; ++k) {
+    foreground[k] = (k * 2 + colourBit) ^ lc.invert;
+    rgb[k] = Palette[static_cast<size_t>(foreground[k])];
+  }
+  uint32_t* const pixels = lc.pixels;
+  const int width = lc.width;
+  if (blank && !always && c1 <= 16) {
+    // Every code reads as 0: the cells record empty rows and draw nothing.
+    if (read) std::copy(codes + c0, codes + c1, latch + c0);
+    std::fill(collision + c0, collision + c1, uint8_t{0});
+    if (c0 == 0) HOffsetTable[lc.rel] = h;
+    return;
+  }
   for (int c = c0; c < c1; ++c) {
     int code;
     if (read) {
-      code = Peek(v.RowStart + c);
-      v.LineLatch[c] = static_cast<uint8_t>(code);
+      code = codes[c];
+      latch[c] = static_cast<uint8_t>(code);
     } else {
-      code = v.LineLatch[c];
+      code = latch[c];
     }
     if (blank) code = 0;
-    if (code == 0xC0) {
-      v.GlyphSet = 1;
+    if (code == 0xC0 || code == 0x40) {
+      glyphSet = code == 0xC0 ? 1 : 0;
       code = 0;
-    } else if (code == 0x40) {
-      v.GlyphSet = 0;
-      code = 0;
-    }
-    if (code == 0 && c < 16) {
-      if (c == 0) HOffsetTable[lc.rel] = h;
-      collision[c] = 0;
     }
     if (c > 15) code = 0;
     if (always) {
+      if (code == 0 && c < 16) {
+        if (c == 0) offsetRecorded = true;
+        collision[c] = 0;
+      }
+      v.GlyphSet = glyphSet;
       DrawCell(c, code, bg2, colourBit, lc);
-    } else if (code != 0) {
-      // Plain text on the line's own background: only set pixels change.
-      const int glyph = code & 63;
-      v.LastCellX = c * 8 + h;
-      const int pattern =
-          (v.GlyphSet == 0 && glyph >= kUserGlyphFirst)
-              ? Peek(kUserGlyphBase + 8 * (glyph - (kUserGlyphFirst - 1)) + v.LineInRow)
-              : CharacterGenerator[glyph][v.LineInRow][v.GlyphSet];
-      HOffsetTable[lc.rel] = h;
-      collision[c] = static_cast<uint8_t>(pattern);
-      const int fg = ((code >> 6) * 2 + colourBit) ^ lc.invert;
-      if (pattern != 0 && fg != bg2) PutSetPixels(lc, lc.xBase + 8 * c, pattern, fg);
+      continue;
+    }
+    // Plain text on the line's own background: only set pixels change. Worked
+    // out without branches on the code, which vary from cell to cell: an
+    // empty cell records 0 and changes no pixel.
+    const int glyph = code & 63;
+    const int user = ConsoleMemory[kUserGlyphBase + 8 * (glyph - (kUserGlyphFirst - 1)) + lineInRow];
+    const int generated = CharacterGenerator[glyph][lineInRow][glyphSet];
+    int pattern = glyphSet == 0 && glyph >= kUserGlyphFirst ? user : generated;
+    pattern = code != 0 ? pattern : 0;
+    collision[c] = static_cast<uint8_t>(pattern);
+    offsetRecorded = offsetRecorded || code != 0 || c == 0;
+    lastCellX = code != 0 ? c * 8 + h : lastCellX;
+    const int k = code >> 6;
+    const int shown = foreground[k] != bg2 ? pattern : 0;
+    if (pixels == nullptr) continue;
+    const int cellX = lc.xBase + 8 * c;
+    if (cellX >= 0 && cellX + 8 <= width) {
+      uint32_t* px = pixels + cellX;
+      const uint32_t* mask = kPixelMasks.m[shown];
+      for (int i = 0; i < 8; ++i) px[i] = (px[i] & ~mask[i]) | (rgb[k] & mask[i]);
+    } else {
+      for (int i = 0; i < 8; ++i) {
+        const int x = cellX + i;
+        if (((shown >> (7 - i)) & 1) != 0 && x >= 0 && x < width) pixels[x] = rgb[k];
+      }
     }
   }
+  v.GlyphSet = glyphSet;
+  if (lastCellX >= 0) v.LastCellX = lastCellX;
+  if (offsetRecorded) HOffsetTable[lc.rel] = h;
 }
 
 // The rest of the cell step for a cell that draws something.
@@ -339,42 +390,45 @@ void RunLine(int line, bool drawn) {
   if (bg != LastBackground) v.BackgroundChanged = 1;
   if (bg == FrameBackground) v.BackgroundChanged = 0;
 
+  // The line's steps: 6, one before each of the 16 columns, 6 more; column
+  // 16 has none. A column's cell reads memory as its own step left it, and
+  // the inversion entry takes the Flag output as column 2's step left it. So
+  // steps that neither store nor set the Flag output run ahead, in one batch,
+  // of the cells and the entry they precede, which then catch up; a step that
+  // does runs alone, after them.
   const float budget = StepBudget;
-  run.Steps(kMarginSteps, budget);
-
-  // Columns 0-15 each follow a processor step, column 16 none. A column's
-  // cell reads memory as its own step left it; steps that store nothing can
-  // therefore run ahead of the cells they precede. The inversion entry takes
-  // the Flag output as step 2 left it.
   const bool cells = visible && drawn;
   const bool inversionEntry = pl >= 0 && pl < kPalLines && !early;
   lc.pixels = (cells && Picture.Pixels != nullptr) ? Picture.Pixels + pl * Picture.Pitch : nullptr;
-  auto inversion = [&] {
-    if (inversionEntry) InversionTable[pl] = (Cpu.FlagOut | Shell.Paused) ^ Shell.ColourInversion;
+  int columnsDone = 0;
+  bool inversionDone = !inversionEntry;
+  auto catchUp = [&](int stepsDone) {
+    const int columns = std::clamp(stepsDone - kMarginSteps, 0, 16);
+    if (!inversionDone && columns > 2) {
+      InversionTable[pl] = (Cpu.FlagOut | Shell.Paused) ^ Shell.ColourInversion;
+      inversionDone = true;
+    }
+    if (columns == columnsDone || !cells) {
+      columnsDone = columns;
+      return;
+    }
+    CellRun(columnsDone, columns, lc);
+    if (columns == 16 && v.BackgroundChanged != 0) CellRun(16, 17, lc);
+    columnsDone = columns;
   };
-  if (!cells) {
-    run.Steps(3, budget);
-    inversion();
-    run.Steps(13, budget);
+  const OpcodeSet* watched = cells ? &kWatchedByCells : (inversionEntry ? &kSettingFlag : nullptr);
+  if (watched == nullptr) {
+    run.Steps(kLineSteps, budget);
   } else {
-    for (int c = 0; c < 16;) {
-      const int end = c <= 2 ? 3 : 16;
-      const int taken = run.StepsUntilStore(end - c, budget);
-      CellRun(c, c + taken, lc);
-      c += taken;
-      if (c < end) {  // a store comes next: its own step, then its cell
+    for (int done = 0; done < kLineSteps;) {
+      done += run.StepsUntil(kLineSteps - done, budget, *watched);
+      catchUp(done);
+      if (done < kLineSteps) {  // a watched instruction comes next: its own step
         run.Step(budget);
-        if (c == 2) inversion();
-        CellRun(c, c + 1, lc);
-        ++c;
-      } else if (c == 3) {
-        inversion();
+        catchUp(++done);
       }
     }
   }
-  if (v.BackgroundChanged != 0 && cells) CellRun(16, 17, lc);
-
-  run.Steps(kMarginSteps, budget);
 
   if (v.BackgroundChanged != 0 && drawn) {
     int b = v.LastCellX, reach = 8;
