@@ -12,25 +12,80 @@ namespace pmemu {
 
 namespace {
 
-EmulatorState& S() { return g.emu; }
+// The registers during a run of instructions: the scalars in a local copy,
+// which the compiler keeps in machine registers, the register banks and the
+// return stack where they are.
+struct Registers {
+  explicit Registers(EmulatorState& s)
+      : R(s.R), Rb(s.Rb), return_stack(s.return_stack), PC(s.PC),
+        cycle_budget(s.cycle_budget), PSU(s.PSU), PSL(s.PSL) {}
+  void WriteBack(EmulatorState& s) const {
+    s.PC = PC;
+    s.cycle_budget = cycle_budget;
+    s.PSU = PSU;
+    s.PSL = PSL;
+  }
+  uint8_t (&R)[4];
+  uint8_t (&Rb)[3];
+  uint16_t (&return_stack)[8];
+  uint16_t PC;
+  int32_t cycle_budget;
+  uint8_t PSU;
+  uint8_t PSL;
+};
 
-uint8_t& Reg(int n) { return S().R[n & 3]; }
+// The registers as they are when the monitor is entered.
+inline void Leave(EmulatorState&) {}
+inline void Leave(const Registers& e) { e.WriteBack(g.emu); }
 
-uint8_t FetchByte() { return Peek(S().PC++); }
-
-void SetCc(uint8_t result) {
-  uint8_t cc = (result & 0x80) ? 0x80 : (result == 0 ? 0x00 : 0x40);
-  S().PSL = static_cast<uint8_t>((S().PSL & ~kCcMask) | cc);
+template <typename E>
+[[gnu::always_inline]] inline void WritePslIn(E& e, uint8_t value) {
+  if ((value ^ e.PSL) & kRs)
+    for (int i = 0; i < 3; ++i) std::swap(e.R[i + 1], e.Rb[i]);
+  e.PSL = value;
 }
 
-uint16_t ReadPointer(uint32_t address) {
+template <typename E>
+[[gnu::always_inline]] inline void WritePsuIn(E& e, uint8_t value) {
+  e.PSU = static_cast<uint8_t>((e.PSU & kSense) | (value & 0x7F));
+}
+
+template <typename E>
+[[gnu::always_inline]] inline void PushIn(E& e) {
+  int sp = e.PSU & kSpMask;
+  e.return_stack[sp] = e.PC;
+  e.PSU = static_cast<uint8_t>((e.PSU & ~kSpMask) | ((sp + 1) & 7));
+}
+
+template <typename E>
+[[gnu::always_inline]] inline void PopIn(E& e) {
+  int sp = ((e.PSU & kSpMask) - 1) & 7;
+  e.PSU = static_cast<uint8_t>((e.PSU & ~kSpMask) | sp);
+  e.PC = e.return_stack[sp];
+  e.return_stack[sp] = 0x3FFF;
+}
+
+template <typename E>
+[[gnu::always_inline]] inline uint8_t& Reg(E& e, int n) { return e.R[n & 3]; }
+
+template <typename E>
+[[gnu::always_inline]] inline uint8_t FetchByte(E& e) { return Peek(e.PC++); }
+
+template <typename E>
+[[gnu::always_inline]] inline void SetCc(E& e, uint8_t result) {
+  uint8_t cc = (result & 0x80) ? 0x80 : (result == 0 ? 0x00 : 0x40);
+  e.PSL = static_cast<uint8_t>((e.PSL & ~kCcMask) | cc);
+}
+
+[[gnu::always_inline]] inline uint16_t ReadPointer(uint32_t address) {
   return static_cast<uint16_t>(((Peek(address) << 8) | Peek(address + 1)) & 0x3FFF);
 }
 
-uint32_t RelativeAddress() {
-  uint8_t d = FetchByte();
+template <typename E>
+[[gnu::always_inline]] inline uint32_t RelativeAddress(E& e) {
+  uint8_t d = FetchByte(e);
   int offset = (d & 0x40) ? (d & 0x3F) - 64 : (d & 0x3F);
-  uint16_t pc = S().PC;
+  uint16_t pc = e.PC;
   uint32_t address = ((pc + offset) & 0x1FFF) | (pc & 0xE000);
   if (d & 0x80) address = ReadPointer(address);
   return address;
@@ -41,59 +96,65 @@ struct DataOperand {
   int reg;  // register the operation uses (R0 when indexed)
 };
 
-DataOperand AbsoluteDataAddress(int reg) {
-  uint8_t h = FetchByte();
-  uint8_t l = FetchByte();
-  uint32_t address = (((h & 0x1F) << 8) | l) | (S().PC & 0xE000);
+template <typename E>
+[[gnu::always_inline]] inline DataOperand AbsoluteDataAddress(E& e, int reg) {
+  uint8_t h = FetchByte(e);
+  uint8_t l = FetchByte(e);
+  uint32_t address = (((h & 0x1F) << 8) | l) | (e.PC & 0xE000);
   if (h & 0x80) address = ReadPointer(address);
   switch ((h >> 5) & 3) {
     case 0: return {address, reg};
-    case 1: ++Reg(reg); break;
-    case 2: --Reg(reg); break;
+    case 1: ++Reg(e, reg); break;
+    case 2: --Reg(e, reg); break;
     default: break;
   }
-  return {address + Reg(reg), 0};
+  return {address + Reg(e, reg), 0};
 }
 
-uint32_t AbsoluteBranchAddress() {
-  uint8_t h = FetchByte();
-  uint8_t l = FetchByte();
+template <typename E>
+[[gnu::always_inline]] inline uint32_t AbsoluteBranchAddress(E& e) {
+  uint8_t h = FetchByte(e);
+  uint8_t l = FetchByte(e);
   uint32_t address = ((h << 8) | l) & 0x3FFF;
   if (h & 0x80) address = ReadPointer(address);
   return address;
 }
 
-bool CcMatches(int c) { return c == 3 || (S().PSL & kCcMask) == (c << 6); }
+template <typename E>
+[[gnu::always_inline]] inline bool CcMatches(E& e, int c) { return c == 3 || (e.PSL & kCcMask) == (c << 6); }
 
-uint8_t Add(uint8_t d, uint8_t s) {
-  int cin = (S().PSL & kWc) ? (S().PSL & kCarry) : 0;
+template <typename E>
+[[gnu::always_inline]] inline uint8_t Add(E& e, uint8_t d, uint8_t s) {
+  int cin = (e.PSL & kWc) ? (e.PSL & kCarry) : 0;
   int sum = d + s + cin;
   uint8_t r = static_cast<uint8_t>(sum);
-  uint8_t psl = S().PSL & ~(kCarry | kIdc | kOvf);
+  uint8_t psl = e.PSL & ~(kCarry | kIdc | kOvf);
   if (sum > 0xFF) psl |= kCarry;
   if ((d & 0x0F) + (s & 0x0F) + cin > 0x0F) psl |= kIdc;
   if (~(d ^ s) & (d ^ r) & 0x80) psl |= kOvf;
-  S().PSL = psl;
-  SetCc(r);
+  e.PSL = psl;
+  SetCc(e, r);
   return r;
 }
 
-uint8_t Sub(uint8_t d, uint8_t s) {
-  int bin = (S().PSL & kWc) ? (S().PSL & kCarry) : 0;
+template <typename E>
+[[gnu::always_inline]] inline uint8_t Sub(E& e, uint8_t d, uint8_t s) {
+  int bin = (e.PSL & kWc) ? (e.PSL & kCarry) : 0;
   int diff = d - s - bin;
   uint8_t r = static_cast<uint8_t>(diff);
-  uint8_t psl = S().PSL & ~(kCarry | kIdc | kOvf);
+  uint8_t psl = e.PSL & ~(kCarry | kIdc | kOvf);
   if (diff < 0) psl |= kCarry;  // borrow
   if ((d & 0x0F) - (s & 0x0F) - bin < 0) psl |= kIdc;
   if ((d ^ s) & (d ^ r) & 0x80) psl |= kOvf;
-  S().PSL = psl;
-  SetCc(r);
+  e.PSL = psl;
+  SetCc(e, r);
   return r;
 }
 
-void Compare(uint8_t a, uint8_t b) {
+template <typename E>
+[[gnu::always_inline]] inline void Compare(E& e, uint8_t a, uint8_t b) {
   bool greater, less;
-  if (S().PSL & kCom) {
+  if (e.PSL & kCom) {
     greater = a > b;
     less = a < b;
   } else {
@@ -101,61 +162,67 @@ void Compare(uint8_t a, uint8_t b) {
     less = static_cast<int8_t>(a) < static_cast<int8_t>(b);
   }
   uint8_t cc = greater ? 0x40 : (less ? 0x80 : 0x00);
-  S().PSL = static_cast<uint8_t>((S().PSL & ~kCcMask) | cc);
+  e.PSL = static_cast<uint8_t>((e.PSL & ~kCcMask) | cc);
 }
 
 // The data operation of family `base` on the destination register.
-void Operate(int base, int dest, uint8_t operand) {
-  uint8_t& d = Reg(dest);
+template <typename E>
+[[gnu::always_inline]] inline void Operate(E& e, int base, int dest, uint8_t operand) {
+  uint8_t& d = Reg(e, dest);
   switch (base) {
-    case 0x00: d = operand; SetCc(d); break;
-    case 0x20: d ^= operand; SetCc(d); break;
-    case 0x40: d &= operand; SetCc(d); break;
-    case 0x60: d |= operand; SetCc(d); break;
-    case 0x80: d = Add(d, operand); break;
-    case 0xA0: d = Sub(d, operand); break;
-    case 0xE0: Compare(d, operand); break;
+    case 0x00: d = operand; SetCc(e, d); break;
+    case 0x20: d ^= operand; SetCc(e, d); break;
+    case 0x40: d &= operand; SetCc(e, d); break;
+    case 0x60: d |= operand; SetCc(e, d); break;
+    case 0x80: d = Add(e, d, operand); break;
+    case 0xA0: d = Sub(e, d, operand); break;
+    case 0xE0: Compare(e, d, operand); break;
     default: break;
   }
 }
 
-void TestUnderMask(uint8_t value, uint8_t mask) {
+template <typename E>
+[[gnu::always_inline]] inline void TestUnderMask(E& e, uint8_t value, uint8_t mask) {
   uint8_t cc = ((value & mask) == mask) ? 0x00 : 0x80;
-  S().PSL = static_cast<uint8_t>((S().PSL & ~kCcMask) | cc);
+  e.PSL = static_cast<uint8_t>((e.PSL & ~kCcMask) | cc);
 }
 
-void DecimalAdjust(uint8_t& r) {
-  if (!(S().PSL & kCarry)) r = static_cast<uint8_t>(r + 0xA0);
-  if (!(S().PSL & kIdc)) r = static_cast<uint8_t>((r & 0xF0) | ((r + 0x0A) & 0x0F));
+template <typename E>
+[[gnu::always_inline]] inline void DecimalAdjust(E& e, uint8_t& r) {
+  if (!(e.PSL & kCarry)) r = static_cast<uint8_t>(r + 0xA0);
+  if (!(e.PSL & kIdc)) r = static_cast<uint8_t>((r & 0xF0) | ((r + 0x0A) & 0x0F));
 }
 
-void SetRotateFlags(uint8_t before, uint8_t after) {
-  if ((before ^ after) & 0x80) S().PSL |= kOvf;
-  S().PSL = static_cast<uint8_t>((S().PSL & ~kIdc) | (after & 0x20));
+template <typename E>
+[[gnu::always_inline]] inline void SetRotateFlags(E& e, uint8_t before, uint8_t after) {
+  if ((before ^ after) & 0x80) e.PSL |= kOvf;
+  e.PSL = static_cast<uint8_t>((e.PSL & ~kIdc) | (after & 0x20));
 }
 
-void RotateLeftThroughCarry(uint8_t& r) {
+template <typename E>
+[[gnu::always_inline]] inline void RotateLeftThroughCarry(E& e, uint8_t& r) {
   uint8_t before = r;
-  if (S().PSL & kWc) {
+  if (e.PSL & kWc) {
     uint8_t out = r >> 7;
-    r = static_cast<uint8_t>((r << 1) | (S().PSL & kCarry));
-    S().PSL = static_cast<uint8_t>((S().PSL & ~kCarry) | out);
+    r = static_cast<uint8_t>((r << 1) | (e.PSL & kCarry));
+    e.PSL = static_cast<uint8_t>((e.PSL & ~kCarry) | out);
   } else {
     r = static_cast<uint8_t>((r << 1) | (r >> 7));
   }
-  SetRotateFlags(before, r);
+  SetRotateFlags(e, before, r);
 }
 
-void RotateRightThroughCarry(uint8_t& r) {
+template <typename E>
+[[gnu::always_inline]] inline void RotateRightThroughCarry(E& e, uint8_t& r) {
   uint8_t before = r;
-  if (S().PSL & kWc) {
+  if (e.PSL & kWc) {
     uint8_t out = r & 1;
-    r = static_cast<uint8_t>((r >> 1) | ((S().PSL & kCarry) << 7));
-    S().PSL = static_cast<uint8_t>((S().PSL & ~kCarry) | out);
+    r = static_cast<uint8_t>((r >> 1) | ((e.PSL & kCarry) << 7));
+    e.PSL = static_cast<uint8_t>((e.PSL & ~kCarry) | out);
   } else {
     r = static_cast<uint8_t>((r >> 1) | (r << 7));
   }
-  SetRotateFlags(before, r);
+  SetRotateFlags(e, before, r);
 }
 
 constexpr bool Trapping(int o) {
@@ -171,15 +238,18 @@ constexpr int Cycles(int o) {
   return (o & 0x04) ? 4 : 3;
 }
 
-template <int O>
-[[gnu::always_inline]] inline void Execute() {
+template <int O, typename E>
+[[gnu::always_inline]] inline void Execute(E& e) {
   constexpr int r = O & 3;
   constexpr int hi = O & 0xF0;
   if constexpr (Trapping(O)) {
-    TrapIllegalOpcode();
+    --e.PC;
+    Leave(e);
+    ReenterDebugMonitor();
   } else {
-    S().cycle_budget -= Cycles(O);
+    e.cycle_budget -= Cycles(O);
     if constexpr (O == 0x40) {  // halt
+      Leave(e);
       ReenterDebugMonitor();
     } else if constexpr (O == 0xC0) {  // nop
     } else if constexpr ((O & 0x10) == 0) {
@@ -187,74 +257,74 @@ template <int O>
       constexpr int base = O & 0xE0;
       constexpr int mode = O & 0x0C;
       if constexpr (mode == 0x00) {
-        if constexpr (base == 0xC0) Reg(r) = Reg(0);       // strz
-        else if constexpr (base == 0xE0) Compare(Reg(0), Reg(r));
-        else Operate(base, 0, Reg(r));
+        if constexpr (base == 0xC0) Reg(e, r) = Reg(e, 0);       // strz
+        else if constexpr (base == 0xE0) Compare(e, Reg(e, 0), Reg(e, r));
+        else Operate(e, base, 0, Reg(e, r));
       } else if constexpr (mode == 0x04) {
-        uint8_t v = FetchByte();
-        if constexpr (base == 0xE0) Compare(Reg(r), v);
-        else Operate(base, r, v);
+        uint8_t v = FetchByte(e);
+        if constexpr (base == 0xE0) Compare(e, Reg(e, r), v);
+        else Operate(e, base, r, v);
       } else if constexpr (mode == 0x08) {
-        uint32_t a = RelativeAddress();
-        if constexpr (base == 0xC0) WriteConsoleRegister(a, Reg(r));
-        else Operate(base, r, Peek(a));
+        uint32_t a = RelativeAddress(e);
+        if constexpr (base == 0xC0) WriteConsoleRegister(a, Reg(e, r));
+        else Operate(e, base, r, Peek(a));
       } else {
-        DataOperand op = AbsoluteDataAddress(r);
-        if constexpr (base == 0xC0) WriteConsoleRegister(op.address, Reg(op.reg));
-        else Operate(base, op.reg, Peek(op.address));
+        DataOperand op = AbsoluteDataAddress(e, r);
+        if constexpr (base == 0xC0) WriteConsoleRegister(op.address, Reg(e, op.reg));
+        else Operate(e, base, op.reg, Peek(op.address));
       }
     } else if constexpr (O == 0x12) {
-      Reg(0) = S().PSU;
+      Reg(e, 0) = e.PSU;
     } else if constexpr (O == 0x13) {
-      Reg(0) = S().PSL;
+      Reg(e, 0) = e.PSL;
     } else if constexpr (O == 0x92) {
-      WritePsu(Reg(0));
+      WritePsuIn(e, Reg(e, 0));
     } else if constexpr (O == 0x93) {
-      WritePsl(Reg(0));
+      WritePslIn(e, Reg(e, 0));
     } else if constexpr (O == 0x74) {
-      WritePsu(S().PSU & ~FetchByte());
+      WritePsuIn(e, e.PSU & ~FetchByte(e));
     } else if constexpr (O == 0x75) {
-      WritePsl(S().PSL & ~FetchByte());
+      WritePslIn(e, e.PSL & ~FetchByte(e));
     } else if constexpr (O == 0x76) {
-      WritePsu(S().PSU | FetchByte());
+      WritePsuIn(e, e.PSU | FetchByte(e));
     } else if constexpr (O == 0x77) {
-      WritePsl(S().PSL | FetchByte());
+      WritePslIn(e, e.PSL | FetchByte(e));
     } else if constexpr (O == 0xB4) {
-      TestUnderMask(S().PSU, FetchByte());
+      TestUnderMask(e, e.PSU, FetchByte(e));
     } else if constexpr (O == 0xB5) {
-      TestUnderMask(S().PSL, FetchByte());
+      TestUnderMask(e, e.PSL, FetchByte(e));
     } else if constexpr ((O & 0xFC) == 0xF4) {
-      TestUnderMask(Reg(r), FetchByte());
+      TestUnderMask(e, Reg(e, r), FetchByte(e));
     } else if constexpr ((O & 0xFC) == 0x94) {
-      DecimalAdjust(Reg(r));
+      DecimalAdjust(e, Reg(e, r));
     } else if constexpr ((O & 0xFC) == 0xD0) {
-      RotateLeftThroughCarry(Reg(r));
+      RotateLeftThroughCarry(e, Reg(e, r));
     } else if constexpr ((O & 0xFC) == 0x50) {
-      RotateRightThroughCarry(Reg(r));
+      RotateRightThroughCarry(e, Reg(e, r));
     } else if constexpr ((O & 0xFC) == 0x14) {
-      if (CcMatches(r)) PopReturnStack();
+      if (CcMatches(e, r)) PopIn(e);
     } else if constexpr ((O & 0xFC) == 0x34) {
-      if (CcMatches(r)) {
-        S().PSU &= static_cast<uint8_t>(~kInhibit);
-        PopReturnStack();
+      if (CcMatches(e, r)) {
+        e.PSU &= static_cast<uint8_t>(~kInhibit);
+        PopIn(e);
       }
     } else {
       // Branches: bit 2 selects absolute, the high nibble the kind.
       uint32_t target;
-      if constexpr (O & 0x04) target = AbsoluteBranchAddress();
-      else target = RelativeAddress();
+      if constexpr (O & 0x04) target = AbsoluteBranchAddress(e);
+      else target = RelativeAddress(e);
       bool taken, call = false;
-      if constexpr (hi == 0x10) taken = CcMatches(r);
-      else if constexpr (hi == 0x30) taken = CcMatches(r), call = true;
-      else if constexpr (hi == 0x90) taken = r == 3 || !CcMatches(r);
-      else if constexpr (hi == 0xB0) taken = r == 3 || !CcMatches(r), call = true;
-      else if constexpr (hi == 0x50) taken = Reg(r) != 0;
-      else if constexpr (hi == 0x70) taken = Reg(r) != 0, call = true;
-      else if constexpr (hi == 0xD0) taken = ++Reg(r) != 0;
-      else taken = --Reg(r) != 0;  // $F8-$FF
+      if constexpr (hi == 0x10) taken = CcMatches(e, r);
+      else if constexpr (hi == 0x30) taken = CcMatches(e, r), call = true;
+      else if constexpr (hi == 0x90) taken = r == 3 || !CcMatches(e, r);
+      else if constexpr (hi == 0xB0) taken = r == 3 || !CcMatches(e, r), call = true;
+      else if constexpr (hi == 0x50) taken = Reg(e, r) != 0;
+      else if constexpr (hi == 0x70) taken = Reg(e, r) != 0, call = true;
+      else if constexpr (hi == 0xD0) taken = ++Reg(e, r) != 0;
+      else taken = --Reg(e, r) != 0;  // $F8-$FF
       if (taken) {
-        if (call) PushReturnStack();
-        S().PC = static_cast<uint16_t>(target);
+        if (call) PushIn(e);
+        e.PC = static_cast<uint16_t>(target);
       }
     }
   }
@@ -262,7 +332,7 @@ template <int O>
 
 template <int O>
 void OpcodeHandler() {
-  Execute<O>();
+  Execute<O>(g.emu);
 }
 
 template <std::size_t... I>
@@ -275,11 +345,13 @@ constexpr std::array<Handler, 256> MakeTable(std::index_sequence<I...>) {
 const std::array<Handler, 256> HandlerTable = MakeTable(std::make_index_sequence<256>{});
 
 void RunScanline() {
-  EmulatorState& e = S();
+  // The registers are worked on in a copy, which the compiler keeps in
+  // machine registers, and written back at the end (or before a monitor entry).
+  Registers e(g.emu);
   do {
-    switch (FetchByte()) {
+    switch (FetchByte(e)) {
 #define PMEMU_OP(n) \
-  case (n): Execute<(n)>(); break;
+  case (n): Execute<(n)>(e); break;
 #define PMEMU_OP4(n) PMEMU_OP(n) PMEMU_OP((n) + 1) PMEMU_OP((n) + 2) PMEMU_OP((n) + 3)
 #define PMEMU_OP16(n) PMEMU_OP4(n) PMEMU_OP4((n) + 4) PMEMU_OP4((n) + 8) PMEMU_OP4((n) + 12)
 #define PMEMU_OP64(n) PMEMU_OP16(n) PMEMU_OP16((n) + 16) PMEMU_OP16((n) + 32) PMEMU_OP16((n) + 48)
@@ -293,35 +365,18 @@ void RunScanline() {
 #undef PMEMU_OP
     }
   } while (e.cycle_budget >= 0);
+  e.WriteBack(g.emu);
 }
 
 bool IsTrappingOpcode(uint8_t opcode) { return Trapping(opcode); }
 
-void WritePsl(uint8_t value) {
-  if ((value ^ S().PSL) & kRs)
-    for (int i = 0; i < 3; ++i) std::swap(S().R[i + 1], S().Rb[i]);
-  S().PSL = value;
-}
-
-void WritePsu(uint8_t value) {
-  S().PSU = static_cast<uint8_t>((S().PSU & kSense) | (value & 0x7F));
-}
-
-void PushReturnStack() {
-  int sp = S().PSU & kSpMask;
-  S().return_stack[sp] = S().PC;
-  S().PSU = static_cast<uint8_t>((S().PSU & ~kSpMask) | ((sp + 1) & 7));
-}
-
-void PopReturnStack() {
-  int sp = ((S().PSU & kSpMask) - 1) & 7;
-  S().PSU = static_cast<uint8_t>((S().PSU & ~kSpMask) | sp);
-  S().PC = S().return_stack[sp];
-  S().return_stack[sp] = 0x3FFF;
-}
+void WritePsl(uint8_t value) { WritePslIn(g.emu, value); }
+void WritePsu(uint8_t value) { WritePsuIn(g.emu, value); }
+void PushReturnStack() { PushIn(g.emu); }
+void PopReturnStack() { PopIn(g.emu); }
 
 void TrapIllegalOpcode() {
-  --S().PC;
+  --g.emu.PC;
   ReenterDebugMonitor();
 }
 
