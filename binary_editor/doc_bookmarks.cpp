@@ -76,7 +76,7 @@ std::string CDraventDoc::GetBookmarkFileName(const std::string& path) {
   return WithTrailingSlash(AppState().settings.bookmarkFolder) + key + ".bmf";
 }
 
-bool CDraventDoc::WriteBookmarkFile(const std::string& documentPath) {
+DocMessage CDraventDoc::WriteBookmarkImage(const std::string& documentPath) {
   uint8_t image[kBookmarkFileSize] = {};
   std::memcpy(image, kMagic, sizeof kMagic);
   for (int k = 0; k < kBookmarkCount; ++k) {
@@ -93,24 +93,27 @@ bool CDraventDoc::WriteBookmarkFile(const std::string& documentPath) {
   const std::string path = GetBookmarkFileName(documentPath);
   struct stat existing {};
   if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    ShowMessage(62247, 62067, kMbIconStop, path);
-    return false;
+    return {62247, 62067, kMbIconStop, path};
   }
   suite::AtomicFile out;
   if (!out.Open(path)) {
     const int err = out.ErrorNumber();
-    if (err == ENOENT || err == ENOTDIR) ShowMessage(62150, 62063, kMbIconExclamation);
-    else if (err == ENOSPC || err == EDQUOT) ShowMessage(62070, 62067, kMbIconStop);
-    else ShowMessage(62151, 62067, kMbIconStop);
-    return false;
+    if (err == ENOENT || err == ENOTDIR) return {62150, 62063, kMbIconExclamation, {}};
+    if (err == ENOSPC || err == EDQUOT) return {62070, 62067, kMbIconStop, {}};
+    return {62151, 62067, kMbIconStop, {}};
   }
   if (!out.Write(image, sizeof image) || !out.Commit()) {
     const int err = out.ErrorNumber();
-    if (err == ENOSPC || err == EDQUOT) ShowMessage(62070, 62067, kMbIconStop);
-    else ShowMessage(62071, 62067, kMbIconStop);
-    return false;
+    if (err == ENOSPC || err == EDQUOT) return {62070, 62067, kMbIconStop, {}};
+    return {62071, 62067, kMbIconStop, {}};
   }
-  return true;
+  return {};
+}
+
+bool CDraventDoc::WriteBookmarkFile(const std::string& documentPath) {
+  const DocMessage failure = WriteBookmarkImage(documentPath);
+  if (failure.text != 0) ShowMessage(failure.text, failure.caption, failure.flags, failure.arg);
+  return failure.text == 0;
 }
 
 void CDraventDoc::ReadBookmarkFile(const std::string& documentPath) {

@@ -242,37 +242,45 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
     ShowMessage(62072, 0, kMbIconStop, path);
     return false;
   }
-  bool copied;
-  int err = 0;
+  // The progress shows until the file is in place and synced; a failure is
+  // told once it is gone.
+  DocMessage failure;
   {
     ProgressScope progress(true, FormatMessageText(LoadDraventString(62138), path), size);
-    // Each piece starts on its way to disk while the next is copied, so the
-    // closing sync has little left to wait for.
-    int64_t started = 0;
-    copied = CopyRange(m_fd, 0, out.Descriptor(), 0, size, [&](int64_t done) {
-      sync_file_range(out.Descriptor(), started, done - started, SYNC_FILE_RANGE_WRITE);
+    // Each piece starts on its way to disk at once, and the copy goes on only
+    // once the piece before it is there: the disk sets the pace, the gauge
+    // follows it, and the closing sync has little left to wait for.
+    const int fd = out.Descriptor();
+    int64_t started = 0, settled = 0;
+    bool copied = CopyRange(m_fd, 0, fd, 0, size, [&](int64_t done) {
+      sync_file_range(fd, started, done - started, SYNC_FILE_RANGE_WRITE);
+      if (started > settled) {
+        sync_file_range(fd, settled, started - settled,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        settled = started;
+      }
       started = done;
       progress.Step(done);
     });
-    err = copied ? 0 : errno;
+    const int err = copied ? 0 : errno;
     struct stat written {};
-    if (copied && (fstat(out.Descriptor(), &written) != 0 || written.st_size != size)) copied = false;
+    if (copied && (fstat(fd, &written) != 0 || written.st_size != size)) copied = false;
+    if (!copied) {
+      failure = err == ENOSPC || err == EDQUOT ? DocMessage{62070, 0, kMbIconStop, {}}
+                                               : DocMessage{62072, 0, kMbIconStop, path};
+    } else if (AppState().settings.bookmarkFile) {
+      // The bookmark file goes first; when it cannot be written the document is not.
+      failure = WriteBookmarkImage(path);
+    }
+    if (failure.text == 0 && !out.Commit()) {
+      const int e = out.ErrorNumber();
+      failure = e == ENOSPC || e == EDQUOT ? DocMessage{62070, 0, kMbIconStop, {}}
+                                           : DocMessage{62072, 0, kMbIconStop, path};
+    }
   }
-  if (!copied) {
+  if (failure.text != 0) {
     out.Abandon();
-    if (err == ENOSPC || err == EDQUOT) ShowMessage(62070, 0, kMbIconStop);
-    else ShowMessage(62072, 0, kMbIconStop, path);
-    return false;
-  }
-  // The bookmark file goes first; when it cannot be written the document is not.
-  if (AppState().settings.bookmarkFile && !WriteBookmarkFile(path)) {
-    out.Abandon();
-    return false;
-  }
-  if (!out.Commit()) {
-    const int e = out.ErrorNumber();
-    if (e == ENOSPC || e == EDQUOT) ShowMessage(62070, 0, kMbIconStop);
-    else ShowMessage(62072, 0, kMbIconStop, path);
+    ShowMessage(failure.text, failure.caption, failure.flags, failure.arg);
     return false;
   }
   m_size = size;

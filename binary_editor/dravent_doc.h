@@ -44,6 +44,15 @@ enum UndoType : uint8_t {
 // Byte combinations of an overwrite.
 enum WriteOperation { kOpCopy = 0, kOpAnd = 1, kOpOr = 2, kOpXor = 3, kOpNot = 4, kOpNand = 5 };
 
+// A message to show later: text, caption and flags as ShowMessage takes them,
+// and what stands for %1. text 0 = none.
+struct DocMessage {
+  int text = 0;
+  int caption = 0;
+  unsigned flags = 0;
+  std::string arg;
+};
+
 class CDraventDoc {
   friend class ReplaceAllPass;
 
@@ -118,6 +127,9 @@ class CDraventDoc {
   bool CreateWorkingFile(int& error);
   // A new hidden working file in the temporary folder (already unlinked); -1 with error set.
   static int MakeWorkingFile(std::string& name, int& error);
+  // Writes the bookmark file of the document at documentPath; the message
+  // that tells why it failed, else none.
+  DocMessage WriteBookmarkImage(const std::string& documentPath);
   void ReportRefusedSave(const std::string& path, const std::string& target, int err);
   void CloseWorkingFile();
   bool QuerySize(int& size) const;

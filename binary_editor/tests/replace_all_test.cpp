@@ -1,5 +1,6 @@
 // The block scanner against a plain scan, Replace All against replacing one
 // match at a time, and the progress that long work reports.
+#include <functional>
 #include <random>
 
 #include "binary_editor/doc_progress.h"
@@ -179,8 +180,12 @@ class RecordingDisplay : public ProgressDisplay {
     ++steps;
     finalTotal = total;
   }
-  void HideProgress() override { log.push_back("hide"); }
+  void HideProgress() override {
+    log.push_back("hide");
+    if (onHide) onHide();
+  }
   std::vector<std::string> log;
+  std::function<void()> onHide;
   int64_t last = -1, finalTotal = 0;
   int steps = 0;
 };
@@ -197,10 +202,19 @@ TEST_F(DraventProgress, OpenSaveAndBigMovesReportTheirProgress) {
   EXPECT_EQ(display.last, display.finalTotal);
   EXPECT_GE(display.steps, 1);
 
+  // The save shows its progress until the new file is in place, its bookmark
+  // file written and its sync done: no frozen window with the work unshown.
+  AppState().settings.bookmarkFile = 1;
   display = RecordingDisplay();
+  bool inPlace = false;
+  display.onHide = [&] {
+    inPlace = ReadFile(Path("copy.bin")) == bytes && ReadFile(Path("copybin.bmf")).size() == 1801u;
+  };
   ASSERT_TRUE(doc.OnSaveDocument(Path("copy.bin")));
   EXPECT_EQ(display.log, (std::vector<std::string>{"show bar Writing to file " + Path("copy.bin"), "hide"}));
   EXPECT_EQ(display.last, display.finalTotal);
+  EXPECT_TRUE(inPlace);
+  AppState().settings.bookmarkFile = 0;
 
   display = RecordingDisplay();
   uint8_t byte = 1;

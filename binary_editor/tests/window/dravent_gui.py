@@ -364,6 +364,54 @@ def test_status_panes_whole(s):
     check(counts[-2:] == [16, 3], "status pane shapes %s, not [..., 16, 3]" % counts)
 
 
+def test_progress_during_long_save(s):
+    """While a big file is saved, up to its last sync, the status bar shows
+    the gauge with the "Writing to file" text in pane 0 (never the gauge
+    beside a stale "Ready"); afterwards pane 0 reads "Ready" again."""
+    path = os.path.join(s.dir, "big.bin")
+    with open(path, "wb") as f:
+        f.truncate(768 << 20)  # holes: quick to make, read as zeros
+    s.start("big.bin")
+    x, y, w, h = s.rect()
+    strip = (x + 2, y + h - 26, w - 24, 24)
+    keys("Insert", "4", "1")  # overwrite mode: one byte changed, nothing moved
+    xdo("mousemove", x + 450, y + 5)
+    check(wait_for(lambda: window(r"^Dravent - big\.bin \*$", 0.1), 5), "the edit did not mark the document")
+
+    def bar_and_text(image):
+        # The gauge: a run of the bar's blue; the text: the shapes left of it.
+        sx, sy, sw, sh = strip
+        for j in range(sy, sy + sh):
+            row = image.row(j, sx, sx + sw)
+            run = 0
+            for i in range(sw):
+                r, b = row[i * 3], row[i * 3 + 2]
+                run = run + 1 if b > 150 and b - r > 60 else 0
+                if run >= 4:
+                    bar = sx + i - run + 1
+                    return bar, sum(g[2] for g in screen.glyph_groups(image, (sx, sy, bar - sx - 6, sh)))
+        return None
+
+    # Keys pressed while the save runs wait for it; the display goes on.
+    keys("ctrl+s", "Down", "Down", delay=0)
+    seen = []
+    end = time.time() + 60
+    while time.time() < end and windows(r"^Dravent - big\.bin \*$"):
+        found = bar_and_text(screen.screenshot())
+        if found:
+            seen.append(found[1])
+    check(wait_for(lambda: window(r"^Dravent - big\.bin$", 0.1), 60), "the save did not end")
+    check(seen, "no progress gauge seen while saving")
+    # "Writing to file /.../big.bin" has far more shapes than "Ready" (5).
+    check(min(seen) > 20, "the gauge without its text (shapes beside it: %s)" % seen)
+    with open(path, "rb") as f:
+        check(f.read(1) == b"\x41", "the file was not saved")
+    image = screen.screenshot()
+    check(bar_and_text(image) is None, "the gauge stayed after the save")
+    words = screen.glyph_groups(image, (strip[0], strip[1], 120, strip[3]))
+    check(words and words[0][2] == 5, "pane 0 does not read Ready again: %s" % words)
+
+
 def test_missing_file_or_folder_ends(s):
     """A missing file or a folder on the command line: the message, then the
     program ends (no empty document)."""
@@ -460,7 +508,7 @@ def test_bin_registration_on_request(s):
 
 TESTS = [test_wheel_scrolls_rows, test_toolbars_float_dock_and_fit, test_print_to_file,
          test_help_book, test_new_window_tile_cascade, test_recent_file_from_another_folder,
-         test_status_panes_whole, test_missing_file_or_folder_ends,
+         test_status_panes_whole, test_progress_during_long_save, test_missing_file_or_folder_ends,
          test_title_and_tip_at_start, test_bin_registration_on_request]
 
 
