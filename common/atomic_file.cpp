@@ -29,6 +29,15 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// ".NAME.~" of the temporaries for `target`, NAME cut so that the whole
+// temporary's name ("~XXXXXX.tmp" follows) still fits a file name's limit.
+std::string TemporaryPrefix(const std::string& target) {
+  constexpr std::size_t kNameMax = 255, kAround = 1 + 2 + 6 + 4;  // "." ".~" XXXXXX ".tmp"
+  std::string name = NameOf(target);
+  if (name.size() > kNameMax - kAround) name.resize(kNameMax - kAround);
+  return "." + name + ".~";
+}
+
 // Follows a chain of links to the file they name (which need not exist yet).
 bool ResolveLinks(const std::string& path, std::string& target, int& err) {
   target = path;
@@ -115,7 +124,7 @@ bool AtomicFile::Open(const std::string& path) {
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     std::string tag;
     for (int i = 0; i < 6; ++i) tag += kDigits[rd() % 36];
-    temp_ = folder + "/." + NameOf(target_) + ".~" + tag + ".tmp";
+    temp_ = folder + "/" + TemporaryPrefix(target_) + tag + ".tmp";
     // 0666 less the umask for a new file; an existing file's mode is copied below.
     fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) {
@@ -195,7 +204,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
 }
 
 bool IsTemporaryFor(const std::string& target, const std::string& file_name) {
-  const std::string prefix = "." + NameOf(target) + ".~";
+  const std::string prefix = TemporaryPrefix(target);
   return file_name.size() == prefix.size() + 6 + 4 && file_name.compare(0, prefix.size(), prefix) == 0 &&
          file_name.compare(file_name.size() - 4, 4, ".tmp") == 0;
 }

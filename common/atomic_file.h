@@ -66,7 +66,8 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view text,
   return WriteFileAtomically(path, text.data(), text.size(), error);
 }
 
-// The name of a temporary that AtomicFile makes for `target`: ".NAME.~XXXXXX.tmp" beside it.
+// The name of a temporary that AtomicFile makes for `target`: ".NAME.~XXXXXX.tmp" beside it
+// (NAME cut short where the whole would pass the file-name limit).
 // A temporary left by a killed process matches IsTemporaryFor(target, name).
 bool IsTemporaryFor(const std::string& target, const std::string& file_name);
 // Removes temporaries for `target` left by killed writers; returns how many were removed.

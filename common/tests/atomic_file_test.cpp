@@ -41,6 +41,20 @@ TEST(AtomicFile, ReplacesContentsKeepsModeAndLeavesNoTemporary) {
   EXPECT_EQ(CountEntries(dir.path()), 1);
 }
 
+TEST(AtomicFile, NameAtTheLengthLimitIsWrittenAndItsTemporaryKnown) {
+  suite::testing::ScratchFolder dir;
+  const std::string path = dir / std::string(255, 'n');
+  WriteWholeFile(path, "old");
+  ASSERT_TRUE(WriteFileAtomically(path, "new"));
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  AtomicFile file;
+  ASSERT_TRUE(file.Open(path));
+  const std::string temp = fs::path(file.TemporaryPath()).filename().string();
+  EXPECT_LE(temp.size(), 255u);
+  EXPECT_TRUE(suite::IsTemporaryFor(path, temp));
+  EXPECT_FALSE(suite::IsTemporaryFor(dir / "n", temp));
+}
+
 TEST(AtomicFile, NewFileTakesTheUmask) {
   suite::testing::ScratchFolder dir;
   const mode_t old = ::umask(022);
