@@ -184,7 +184,11 @@ void InstructionLine(const std::string& line) {
       bytes[1] = (value & 0x7F) | indirect;
     }
     if (length == 3) {
-      bytes[1] = ((value >> 8) | index | indirect) & 0xFF;
+      // A data address has 13 bits within the page, a branch target 15; the
+      // bits above them hold the index control and the indirect bit.
+      if (EarlyAsm.Pass == 2 && value > 0x7FFF) Fail("Address past $7FFF");
+      const bool branch = (row->Base & 0x10) != 0;
+      bytes[1] = (((value >> 8) & (branch ? 0x7F : 0x1F)) | index | indirect) & 0xFF;
       bytes[2] = value & 0xFF;
     }
   }

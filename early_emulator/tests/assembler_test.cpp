@@ -40,6 +40,11 @@ TEST_F(VarnossAssemblerTest, LinesToBytes) {
       {"STRA,R5 1800H", {0xCE, 0x18, 0x00}},
       {"ZBSR 1FF0H", {0xBB, 0x70}},
       {"BXA,R3 100H", {0x9F, 0x01, 0x00}},
+      // A data address keeps to its 13 bits within the page, a branch target to
+      // its 15: the page bits never reach the index control or the indirect bit.
+      {"LODA,R0 2100H", {0x0C, 0x01, 0x00}},
+      {"STRA,R1 7FFFH,R2+", {0xCE, 0x3F, 0xFF}},
+      {"BCTA,UN 7FFFH", {0x1F, 0x7F, 0xFF}},
       {"RETC,UN", {0x17}},
       {"HALT", {0x40}},
       {"STRAT:\nNOP", {0xC0}},
@@ -162,6 +167,8 @@ TEST_F(VarnossAssemblerTest, LimitsAreReported) {
       {"relative back past reach", repeat("NOP\n", 100) + "BCTR,UN 23H\n", "Branch target out of reach, line 101."},
       {"page zero", "ZBRR 3FH\nZBSR 1FC0H\n", ""},
       {"page zero past reach", "ZBRR 40H\n", "Branch target out of reach, line 1."},
+      {"branch address past $7FFF", "NOP\nBCTA,UN 8999H\n", "Address past $7FFF, line 2."},
+      {"data address past $7FFF", "LODA,R0 *8000H,R1\n", "Address past $7FFF, line 1."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
