@@ -1,6 +1,7 @@
 #include "text_screen_maker/project.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -202,6 +203,10 @@ bool LoadProject(GlyphoraState& s, const std::string& path) {
 
 CreateAsmResult CreateAsm(const GlyphoraState& s) {
   if (s.ProjectPath.empty()) return CreateAsmResult::NoProject;
-  return WriteWhole(AsmPathFor(s.ProjectPath), DataBlockText(s)) ? CreateAsmResult::Written
-                                                                   : CreateAsmResult::FileError;
+  const std::string path = AsmPathFor(s.ProjectPath);
+  // A project named *.asm (or whose data block's name leads to it) is never replaced.
+  std::error_code ec;
+  if (path == s.ProjectPath || std::filesystem::equivalent(path, s.ProjectPath, ec))
+    return CreateAsmResult::FileError;
+  return WriteWhole(path, DataBlockText(s)) ? CreateAsmResult::Written : CreateAsmResult::FileError;
 }

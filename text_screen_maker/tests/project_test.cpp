@@ -226,6 +226,20 @@ TEST_F(GlyphoraProjectTest, CreateAsmNeedsAProjectAndReportsWriteFailures) {
   EXPECT_EQ(CreateAsm(s), CreateAsmResult::FileError);
 }
 
+// Create ASM never replaces the project it comes from: not one saved under a
+// name ending in ".asm", nor one whose data block's name is a link to it.
+TEST_F(GlyphoraProjectTest, CreateAsmNeverReplacesTheProject) {
+  fs::create_symlink(dir / "linked.eal", dir / "linked.asm");
+  for (const char* name : {"screen.asm", "linked.eal"}) {
+    SCOPED_TRACE(name);
+    const fs::path project = dir / name;
+    ASSERT_TRUE(SaveProject(s, project.string()));
+    const std::string saved = ReadFile(project);
+    EXPECT_EQ(CreateAsm(s), CreateAsmResult::FileError);
+    EXPECT_EQ(ReadFile(project), saved);
+  }
+}
+
 // Save Project and Create ASM against every place where a write fails: each
 // reports the failure (the window shows "File error") and the old file stays.
 class GlyphoraWriteFault : public ::testing::TestWithParam<suite::testing::WriteFault> {};
