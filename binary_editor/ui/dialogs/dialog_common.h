@@ -9,9 +9,12 @@
 
 #include <string>
 
+#include "binary_editor/dravent_app.h"
+
 namespace dravent::ui {
 
-inline wxString Wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+// Bytes that are no UTF-8 (a name read from a file) show as U+FFFD, not as nothing.
+inline wxString Wx(const std::string& text) { return wxString::FromUTF8(DisplayText(text).c_str()); }
 inline std::string Std(const wxString& text) { return std::string(text.utf8_str()); }
 
 // A label above a control, added to a vertical sizer.
