@@ -114,11 +114,38 @@ void StepCpuTimes(int count, float budget);
 // A set of opcodes, by opcode.
 using OpcodeSet = std::array<bool, 256>;
 
-// As StepCpuTimes, but ends in front of a step that would run an opcode of
-// `stopBefore`, without taking that step; gives the steps taken. For a caller
-// whose work between steps looks at what only those opcodes change: it may do
-// that work for all the steps taken at once.
-int StepCpuUntil(int count, float budget, const OpcodeSet& stopBefore);
+// What a caller's work between steps looks at (see StepCpuUntil): opcodes in
+// front of which a run of steps ends, and console addresses whose stores end
+// it. By default it looks at nothing.
+struct StepWatch {
+  static constexpr uint8_t kRun = 0;    // the instruction runs
+  static constexpr uint8_t kStop = 1;   // the run ends in front of it
+  static constexpr uint8_t kStore = 2;  // it ends in front of it when it stores into a range
+
+  struct Range {
+    int first = 1;   // inclusive; empty as made
+    int last = 0;
+  };
+
+  std::array<uint8_t, 256> kind{};
+  std::array<Range, 3> stores{};
+
+  constexpr void StopAt(const OpcodeSet& opcodes) {
+    for (size_t op = 0; op < opcodes.size(); ++op)
+      if (opcodes[op]) kind[op] = kStop;
+  }
+  // STRR and STRA, unless they stop anyway, are looked at by their address.
+  constexpr void WatchStores() {
+    for (size_t op = 0xC8; op <= 0xCF; ++op)
+      if (kind[op] == kRun) kind[op] = kStore;
+  }
+};
+
+// As StepCpuTimes, but ends in front of a step that would run an instruction
+// `watch` looks at, without taking that step; gives the steps taken. For a
+// caller whose work between steps reads only what those instructions change:
+// it may do that work for all the steps taken at once.
+int StepCpuUntil(int count, float budget, const StepWatch& watch);
 
 // A run of StepCpu calls whose cycle accumulator stays in a register, for a
 // caller that steps the processor between pieces of its own work (the
@@ -145,9 +172,9 @@ class StepRun {
     StepCpuTimes(count, budget);
     Reload();
   }
-  int StepsUntil(int count, float budget, const OpcodeSet& stopBefore) {
+  int StepsUntil(int count, float budget, const StepWatch& watch) {
     Sync();
-    const int taken = StepCpuUntil(count, budget, stopBefore);
+    const int taken = StepCpuUntil(count, budget, watch);
     Reload();
     return taken;
   }

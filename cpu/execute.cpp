@@ -3,12 +3,15 @@
 // inclusive-or, add, subtract, store, compare). Each opcode has its own
 // handler, `Run<Early, Op>`, in which class, mode, register field and base
 // cost are constants; one switch dispatches them.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <utility>
 
 #include "cpu/control.h"
 #include "cpu/core.h"
+#include "cpu/loops.h"
 
 namespace cpu_core {
 
@@ -209,11 +212,161 @@ struct Registers {
   int IAR, Page, PSU, PSL, FlagOut, Opcode, RegIndex, LastCycles, OperandLength;
 };
 
-// `count` steps of StepCpu; with `stopBefore`, ends early in front of a step
-// that would run an opcode it marks, without taking that step. Gives the
+// The address that the store (STRR or STRA) at IAR would write, worked out
+// without changing anything.
+template <typename S>
+[[gnu::always_inline]] inline int StoreAddress(S& s, int op) {
+  if ((op & 0x04) == 0) return RelativeAddress(s);
+  const int b1 = Read(s.IAR + 1);
+  const int ea = AbsoluteAddress(s, b1);
+  const int index = b1 & 0x60;
+  if (index == 0) return ea;
+  const int rn = s.R[(op & 3) == 0 ? 0 : SelectRegister(s, op)];
+  if (index == 0x20) return ea + ((rn + 1) & 0xFF);
+  if (index == 0x40) return ea + ((rn - 1) & 0xFF);
+  return ea + rn;
+}
+
+// Whether a run watched by `watch` ends in front of the instruction at IAR.
+template <typename S>
+[[gnu::always_inline]] inline bool Stops(const StepWatch& watch, S& s) {
+  const int op = Read(s.IAR);
+  const uint8_t kind = watch.kind[static_cast<size_t>(op)];
+  if (kind == StepWatch::kRun) return false;
+  if (kind == StepWatch::kStop) return true;
+  const int address = StoreAddress(s, op);
+  for (const StepWatch::Range& r : watch.stores)
+    if (address >= r.first && address <= r.last) return true;
+  return false;
+}
+
+// The register slot of field `field` in the bank RS selects.
+template <typename S>
+[[gnu::always_inline]] inline int Slot(const S& s, int field) {
+  return (field != 0 && (s.PSL & kPslRS) != 0) ? field + 3 : field;
+}
+
+template <typename S>
+LoopCarried Carried(const S& s) {
+  LoopCarried c{s.PSU, s.PSL, s.Page, s.FlagOut, {}};
+  for (size_t k = 0; k < c.R.size(); ++k) c.R[k] = s.R[k];
+  return c;
+}
+
+// Whether the registers carry what `c` holds into the next iteration.
+template <typename S>
+bool CarriesAsBefore(const Loop& loop, const S& s, const LoopCarried& c) {
+  if (s.PSU != c.PSU || s.Page != c.Page || s.FlagOut != c.FlagOut ||
+      ((s.PSL ^ c.PSL) & loop.carriedPsl) != 0)
+    return false;
+  for (int field = 0; field < 4; ++field)
+    if ((loop.carriedFields >> field & 1u) != 0 && s.R[Slot(s, field)] != c.R[Slot(s, field)])
+      return false;
+  return true;
+}
+
+// Iterations that may be skipped from here, the loop's first instruction,
+// before the counters of closing BIRR or BDRR reach 0.
+template <typename S>
+int SkippableIterations(const Loop& loop, const S& s, int wanted) {
+  for (int k = 0; k < loop.counterCount; ++k) {
+    const LoopCounter& counter = loop.counters[k];
+    if (counter.exit == 0) continue;
+    const int value = s.R[Slot(s, counter.field)];
+    const int left = counter.exit > 0 ? 256 - value : (value == 0 ? 256 : value);
+    if (wanted > left - 1) wanted = left - 1;
+  }
+  return wanted;
+}
+
+// The rest of a run of steps while it stays in `loop`, from the instruction
+// at `phase` (IAR): the timing of the remaining steps comes from TimeLoop,
+// then the instructions it counts run one after the other, or are skipped by
+// whole iterations where that changes nothing but counters. Gives the steps
+// taken: all `remaining` of them, or, when the program leaves the loop or a
+// watched instruction comes next, those up to the last instruction run; the
+// caller steps on from there.
+template <bool Early>
+[[gnu::always_inline]] inline int RunLoop(Registers& s, Loop& loop, int phase, float& accumulator,
+                                         float& last, float budget, int remaining,
+                                         const StepWatch* watch) {
+  const LoopTiming timing =
+      TimeLoop(loop, phase, std::bit_cast<uint32_t>(accumulator), s.LastCycles, budget, remaining);
+  const int total = timing.instructions;
+  const int count = loop.count;
+  unsigned checked = 0;   // instructions of the loop that the watch looks at
+  if (watch != nullptr)
+    for (int k = 0; k < count; ++k)
+      if (watch->kind[static_cast<size_t>(loop.steps[k].opcode)] != StepWatch::kRun) checked |= 1u << k;
+  int at = phase;
+  int run = 0;
+  // Instructions run in stages, each up to `until` in all: to the loop's
+  // start, then (when iterations may be skipped) two whole iterations that
+  // show whether they repeat, then the rest. A stage ends early when the
+  // program leaves the loop or a watched instruction comes next.
+  enum Stage { kToStart, kFirst, kSecond, kRest };
+  Stage stage = kToStart;
+  int until = at == 0 ? 0 : std::min(total, count - at);
+  LoopCarried first;
+  for (;;) {
+    for (; run < until; ++run) {
+      if (s.IAR != loop.steps[at].address) [[unlikely]] break;
+      if ((checked >> at & 1u) != 0 && Stops(*watch, s)) [[unlikely]] break;
+      Execute<Early>(s);
+      if (++at == count) at = 0;
+    }
+    if (run < until) break;
+    if (stage == kRest) {
+      accumulator = std::bit_cast<float>(timing.accumulator);
+      last = static_cast<float>(timing.last);
+      return remaining;
+    }
+    bool repeats = false;
+    if (s.IAR != loop.head) {
+      stage = kRest;   // the program left the loop: the next instruction shows it
+    } else if (stage == kToStart) {
+      stage = kRest;
+      if (loop.skips && total - run >= 3 * count &&
+          !(loop.needsNoCarry && (s.PSL & kPslWC) != 0)) {
+        // At the loop's start. The iterations repeat when what one carries
+        // into the next is what it found: known from an earlier run, or seen
+        // over two.
+        repeats = loop.repeats && CarriesAsBefore(loop, s, loop.repeating);
+        if (!repeats && total - run >= 4 * count) stage = kFirst;
+      }
+    } else if (stage == kFirst) {
+      first = Carried(s);
+      stage = kSecond;
+    } else {
+      repeats = CarriesAsBefore(loop, s, first);
+      if (repeats && !loop.readsMemory) {
+        loop.repeats = true;
+        loop.repeating = first;
+      }
+      stage = kRest;
+    }
+    if (repeats) {
+      // Skip all but the last whole iteration, which runs to leave every
+      // register as the instructions themselves leave it.
+      const int skipped = SkippableIterations(loop, s, (total - run) / count - 1);
+      if (skipped > 0) {
+        for (int k = 0; k < loop.counterCount; ++k) {
+          int& r = s.R[Slot(s, loop.counters[k].field)];
+          r = (r + skipped * loop.counters[k].step) & 0xFF;
+        }
+        run += skipped * count;
+      }
+    }
+    until = stage == kRest ? total : run + count;
+  }
+  return StepsForInstructions(loop, phase, run, accumulator, last, budget);
+}
+
+// `count` steps of StepCpu; with `watch`, ends early in front of a step that
+// would run an instruction it watches, without taking that step. Gives the
 // steps taken.
 template <bool Early>
-int Steps(int count, float budget, const OpcodeSet* stopBefore) {
+int Steps(int count, float budget, const StepWatch* watch) {
   float accumulator = Cpu.CycleAccumulator;
   int i = 0;
   if (Held(Early)) {
@@ -226,16 +379,38 @@ int Steps(int count, float budget, const OpcodeSet* stopBefore) {
   // machine registers, and written back at the end.
   Registers s(Cpu);
   float last = static_cast<float>(s.LastCycles);
-  for (; i < count; ++i) {
-    const float granted = accumulator + budget;
-    if (granted < last) {
-      accumulator = granted;
-      continue;
+  // Loops run fast only with a last cost that their timing can be kept by,
+  // and not while the debugger single-steps (it turns some branches).
+  const bool loops = s.LastCycles >= 0 && s.LastCycles <= 255 && !SingleStepping();
+  int phase = 0;
+  Loop* loop = loops ? LoopAt(s.IAR, phase) : nullptr;
+  for (;;) {
+    if (loop != nullptr) {
+      i += RunLoop<Early>(s, *loop, phase, accumulator, last, budget, count - i, watch);
+      loop = nullptr;
     }
-    if (stopBefore != nullptr && (*stopBefore)[static_cast<size_t>(Read(s.IAR))]) break;
-    const int cycles = Execute<Early>(s);
-    accumulator = granted - static_cast<float>(cycles);
-    last = static_cast<float>(cycles);
+    for (; i < count; ++i) {
+      const float granted = accumulator + budget;
+      if (granted < last) {
+        accumulator = granted;
+        continue;
+      }
+      if (watch != nullptr && Stops(*watch, s)) break;
+      const int before = s.IAR;
+      const int cycles = Execute<Early>(s);
+      accumulator = granted - static_cast<float>(cycles);
+      last = static_cast<float>(cycles);
+      if (s.IAR <= before && loops) [[unlikely]] {
+        // A branch back: the closing branch of a loop, perhaps.
+        loop = FindLoop(s.IAR, before);
+        if (loop != nullptr) {
+          phase = 0;
+          ++i;
+          break;
+        }
+      }
+    }
+    if (loop == nullptr) break;
   }
   s.WriteBack(Cpu);
   Cpu.CycleAccumulator = accumulator;
@@ -269,9 +444,9 @@ void StepCpuTimes(int count, float budget) {
   }
 }
 
-int StepCpuUntil(int count, float budget, const OpcodeSet& stopBefore) {
-  if (Cpu.Variant == CoreVariant::Early) return cpu_core::Steps<true>(count, budget, &stopBefore);
-  return cpu_core::Steps<false>(count, budget, &stopBefore);
+int StepCpuUntil(int count, float budget, const StepWatch& watch) {
+  if (Cpu.Variant == CoreVariant::Early) return cpu_core::Steps<true>(count, budget, &watch);
+  return cpu_core::Steps<false>(count, budget, &watch);
 }
 
 int RelativeOperandAddress() { return cpu_core::RelativeAddress(Cpu); }

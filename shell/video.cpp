@@ -30,16 +30,13 @@ constexpr int kExtraSteps = 255;      // first and last line
 constexpr int kMarginSteps = 6;       // before and after the cells
 constexpr int kLineSteps = 2 * kMarginSteps + 16;
 
-// Opcodes that set the Flag output (SPSU, CPSU, PPSU, LPSU), and those with
-// the stores (STRR, STRA) besides.
-constexpr OpcodeSet MakeWatched(bool stores) {
-  OpcodeSet set{};
-  for (int op : {0x12, 0x74, 0x76, 0x92}) set[static_cast<size_t>(op)] = true;
-  for (int op = 0xC8; op <= 0xCF && stores; ++op) set[static_cast<size_t>(op)] = true;
-  return set;
+// Opcodes that set the Flag output: SPSU, CPSU, PPSU, LPSU.
+constexpr StepWatch MakeFlagWatch() {
+  StepWatch watch;
+  for (int op : {0x12, 0x74, 0x76, 0x92}) watch.kind[static_cast<size_t>(op)] = StepWatch::kStop;
+  return watch;
 }
-constexpr OpcodeSet kSettingFlag = MakeWatched(false);
-constexpr OpcodeSet kWatchedByCells = MakeWatched(true);
+constexpr StepWatch kSettingFlag = MakeFlagWatch();
 constexpr int kUserGlyphFirst = 56;   // set 0: 56-63 come from $1980-$19BF
 constexpr int kUserGlyphBase = 0x1978;
 
@@ -416,7 +413,19 @@ void RunLine(int line, bool drawn) {
     if (columns == 16 && v.BackgroundChanged != 0) CellRun(16, 17, lc);
     columnsDone = columns;
   };
-  const OpcodeSet* watched = cells ? &kWatchedByCells : (inversionEntry ? &kSettingFlag : nullptr);
+  // The cells read the colour register, the row's codes on a line that
+  // latches them, and the user glyphs unless the line is blank: stores there
+  // end a batch, other stores do not.
+  StepWatch cellWatch = kSettingFlag;
+  if (cells) {
+    cellWatch.WatchStores();
+    cellWatch.stores[0] = {console::kColours, console::kColours};
+    if ((v.LineInRow == 0 && v.Half == 0) || early)
+      cellWatch.stores[1] = {v.RowStart, v.RowStart + 16};
+    if ((v.Row <= 13 || v.Mode26 != 0) && lc.inBand)
+      cellWatch.stores[2] = {console::kPatterns, console::kPatternsEnd};
+  }
+  const StepWatch* watched = cells ? &cellWatch : (inversionEntry ? &kSettingFlag : nullptr);
   if (watched == nullptr) {
     run.Steps(kLineSteps, budget);
   } else {
