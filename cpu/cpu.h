@@ -114,31 +114,41 @@ void StepCpuTimes(int count, float budget);
 // A set of opcodes, by opcode.
 using OpcodeSet = std::array<bool, 256>;
 
+// What each opcode is to a run of steps that a caller watches (see
+// StepWatch): it runs, it ends the run, or, for STRR and STRA, it ends the
+// run when it would store into a watched range.
+struct OpcodeWatch {
+  static constexpr uint8_t kRun = 0;
+  static constexpr uint8_t kStop = 1;
+  static constexpr uint8_t kStore = 2;
+
+  std::array<uint8_t, 256> kind{};
+
+  // The opcodes of `stop` end a run; with `stores`, stores are looked at.
+  static constexpr OpcodeWatch Of(const OpcodeSet& stop, bool stores) {
+    OpcodeWatch w;
+    for (size_t op = 0; op < w.kind.size(); ++op) {
+      if (stop[op]) {
+        w.kind[op] = kStop;
+      } else if (stores && op >= 0xC8 && op <= 0xCF) {
+        w.kind[op] = kStore;
+      }
+    }
+    return w;
+  }
+};
+
 // What a caller's work between steps looks at (see StepCpuUntil): opcodes in
 // front of which a run of steps ends, and console addresses whose stores end
 // it. By default it looks at nothing.
 struct StepWatch {
-  static constexpr uint8_t kRun = 0;    // the instruction runs
-  static constexpr uint8_t kStop = 1;   // the run ends in front of it
-  static constexpr uint8_t kStore = 2;  // it ends in front of it when it stores into a range
-
   struct Range {
     int first = 1;   // inclusive; empty as made
     int last = 0;
   };
 
-  std::array<uint8_t, 256> kind{};
+  const OpcodeWatch* opcodes = nullptr;   // null: no opcode ends a run
   std::array<Range, 3> stores{};
-
-  constexpr void StopAt(const OpcodeSet& opcodes) {
-    for (size_t op = 0; op < opcodes.size(); ++op)
-      if (opcodes[op]) kind[op] = kStop;
-  }
-  // STRR and STRA, unless they stop anyway, are looked at by their address.
-  constexpr void WatchStores() {
-    for (size_t op = 0xC8; op <= 0xCF; ++op)
-      if (kind[op] == kRun) kind[op] = kStore;
-  }
 };
 
 // As StepCpuTimes, but ends in front of a step that would run an instruction

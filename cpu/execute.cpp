@@ -231,9 +231,9 @@ template <typename S>
 template <typename S>
 [[gnu::always_inline]] inline bool Stops(const StepWatch& watch, S& s) {
   const int op = Read(s.IAR);
-  const uint8_t kind = watch.kind[static_cast<size_t>(op)];
-  if (kind == StepWatch::kRun) return false;
-  if (kind == StepWatch::kStop) return true;
+  const uint8_t kind = watch.opcodes->kind[static_cast<size_t>(op)];
+  if (kind == OpcodeWatch::kRun) return false;
+  if (kind == OpcodeWatch::kStop) return true;
   const int address = StoreAddress(s, op);
   for (const StepWatch::Range& r : watch.stores)
     if (address >= r.first && address <= r.last) return true;
@@ -297,7 +297,8 @@ template <bool Early>
   unsigned checked = 0;   // instructions of the loop that the watch looks at
   if (watch != nullptr)
     for (int k = 0; k < count; ++k)
-      if (watch->kind[static_cast<size_t>(loop.steps[k].opcode)] != StepWatch::kRun) checked |= 1u << k;
+      if (watch->opcodes->kind[static_cast<size_t>(loop.steps[k].opcode)] != OpcodeWatch::kRun)
+        checked |= 1u << k;
   int at = phase;
   int run = 0;
   // Instructions run in stages, each up to `until` in all: to the loop's
@@ -445,6 +446,10 @@ void StepCpuTimes(int count, float budget) {
 }
 
 int StepCpuUntil(int count, float budget, const StepWatch& watch) {
+  if (watch.opcodes == nullptr) {
+    StepCpuTimes(count, budget);
+    return count;
+  }
   if (Cpu.Variant == CoreVariant::Early) return cpu_core::Steps<true>(count, budget, &watch);
   return cpu_core::Steps<false>(count, budget, &watch);
 }

@@ -1,6 +1,7 @@
 // Loops of the running program and the timing of steps over them; see loops.h.
 #include "cpu/loops.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -273,6 +274,8 @@ void Analyse(Loop& loop, int head, int branch) {
   if (at != branch) return;
   loop.steps[count++] = {branch, Cost(branch), op};
   loop.count = count;
+  std::fill(std::begin(loop.phaseAt), std::end(loop.phaseAt), int8_t{-1});
+  for (int k = 0; k < count; ++k) loop.phaseAt[loop.steps[k].address - head] = static_cast<int8_t>(k);
   ReadCode(head, loop.code);
   const int bytes = end - head;
   for (int i = 0; i < bytes; ++i) loop.mask[i / 8] |= uint64_t{0xFF} << (8 * (i % 8));
@@ -304,16 +307,13 @@ Loop* FindLoop(int head, int branch) {
 Loop* LoopAt(int iar, int& phase) {
   if (loops.last < 0) return nullptr;
   Loop& loop = loops.slot[static_cast<size_t>(loops.last)];
-  if (!loop.runs || iar < loop.head || iar > loop.branch) return nullptr;
-  for (int i = 0; i < loop.count; ++i) {
-    if (loop.steps[i].address != iar) continue;
-    if (!CodeUnchanged(loop)) return nullptr;
-    phase = i;
-    return &loop;
-  }
-  return nullptr;
+  const unsigned offset = static_cast<unsigned>(iar - loop.head);
+  if (!loop.runs || offset >= static_cast<unsigned>(kLoopMaxBytes) || loop.phaseAt[offset] < 0 ||
+      !CodeUnchanged(loop))
+    return nullptr;
+  phase = loop.phaseAt[offset];
+  return &loop;
 }
-
 
 LoopTiming TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last, float budget,
                     int steps) {

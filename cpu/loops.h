@@ -53,6 +53,7 @@ struct Loop {
   bool runs = false;        // false: looked at, and not a loop of this kind
   int count = 0;            // instructions, the branch included
   LoopStep steps[kLoopMaxInstructions] = {};
+  int8_t phaseAt[kLoopMaxBytes] = {};   // by offset from `head`: the instruction there, or -1
   uint64_t code[3] = {};    // the loop's bytes from `head`, for checking
   uint64_t mask[3] = {};    // which bytes of `code` belong to it
 

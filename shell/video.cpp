@@ -31,12 +31,14 @@ constexpr int kMarginSteps = 6;       // before and after the cells
 constexpr int kLineSteps = 2 * kMarginSteps + 16;
 
 // Opcodes that set the Flag output: SPSU, CPSU, PPSU, LPSU.
-constexpr StepWatch MakeFlagWatch() {
-  StepWatch watch;
-  for (int op : {0x12, 0x74, 0x76, 0x92}) watch.kind[static_cast<size_t>(op)] = StepWatch::kStop;
-  return watch;
+constexpr OpcodeSet MakeFlagSetters() {
+  OpcodeSet set{};
+  for (int op : {0x12, 0x74, 0x76, 0x92}) set[static_cast<size_t>(op)] = true;
+  return set;
 }
-constexpr StepWatch kSettingFlag = MakeFlagWatch();
+// What the inversion entry looks at, and what the cells look at besides.
+constexpr OpcodeWatch kFlagOpcodes = OpcodeWatch::Of(MakeFlagSetters(), false);
+constexpr OpcodeWatch kCellOpcodes = OpcodeWatch::Of(MakeFlagSetters(), true);
 constexpr int kUserGlyphFirst = 56;   // set 0: 56-63 come from $1980-$19BF
 constexpr int kUserGlyphBase = 0x1978;
 
@@ -416,16 +418,18 @@ void RunLine(int line, bool drawn) {
   // The cells read the colour register, the row's codes on a line that
   // latches them, and the user glyphs unless the line is blank: stores there
   // end a batch, other stores do not.
-  StepWatch cellWatch = kSettingFlag;
+  StepWatch watch;
   if (cells) {
-    cellWatch.WatchStores();
-    cellWatch.stores[0] = {console::kColours, console::kColours};
+    watch.opcodes = &kCellOpcodes;
+    watch.stores[0] = {console::kColours, console::kColours};
     if ((v.LineInRow == 0 && v.Half == 0) || early)
-      cellWatch.stores[1] = {v.RowStart, v.RowStart + 16};
+      watch.stores[1] = {v.RowStart, v.RowStart + 16};
     if ((v.Row <= 13 || v.Mode26 != 0) && lc.inBand)
-      cellWatch.stores[2] = {console::kPatterns, console::kPatternsEnd};
+      watch.stores[2] = {console::kPatterns, console::kPatternsEnd};
+  } else if (inversionEntry) {
+    watch.opcodes = &kFlagOpcodes;
   }
-  const StepWatch* watched = cells ? &cellWatch : (inversionEntry ? &kSettingFlag : nullptr);
+  const StepWatch* watched = watch.opcodes != nullptr ? &watch : nullptr;
   if (watched == nullptr) {
     run.Steps(kLineSteps, budget);
   } else {

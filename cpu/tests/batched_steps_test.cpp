@@ -228,9 +228,11 @@ TEST_F(BatchedStepsTest, WaitingCountingAndDelayLoops) {
 // StepCpuUntil ends in front of the first step that would run a watched
 // instruction: a Flag setter, or a store into a watched range.
 TEST_F(BatchedStepsTest, WatchedStepsEndARun) {
+  OpcodeSet ppsu{};
+  ppsu[0x76] = true;
+  const OpcodeWatch opcodes = OpcodeWatch::Of(ppsu, true);
   StepWatch watch;
-  watch.kind[0x76] = StepWatch::kStop;   // PPSU
-  watch.WatchStores();
+  watch.opcodes = &opcodes;
   watch.stores[0] = {0x1810, 0x181F};
   watch.stores[1] = {0x19F9, 0x19F9};
   // R1 counts 0-31: R0's stores at $1800 + R1 land below and in the range;
