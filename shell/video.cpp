@@ -91,6 +91,20 @@ inline void PutSetPixels(const LineContext& lc, int cellX, int pattern, int colo
 
 void DrawCell(int c, int code, int bg2, int colourBit, LineContext& lc);
 
+// CharacterGenerator by set and row, each row's 64 glyphs side by side, for
+// the plain text path; glyphs 56-63 of set 0 are filled from the user glyphs
+// in memory by the line that draws them.
+uint8_t GlyphRows[2][8][64];
+
+// The glyph rows of line-in-row `row` in `set`, user glyphs included.
+const uint8_t* GlyphRowsOf(int set, int row) {
+  uint8_t* rows = GlyphRows[set][row];
+  if (set == 0)
+    for (int g = kUserGlyphFirst; g < 64; ++g)
+      rows[g] = ConsoleMemory[kUserGlyphBase + 8 * (g - (kUserGlyphFirst - 1)) + row];
+  return rows;
+}
+
 // The cells of columns c0 to c1 - 1 (at most 16), each after its own
 // processor step, with console memory as those steps left it: no store came
 // between them. So each cell samples the same colours; its background
@@ -113,24 +127,9 @@ void CellRun(int c0, int c1, LineContext& lc) {
   const bool block = v.BlockMode != 0;
   const bool always = (block && lc.inBand) || v.BackgroundChanged != 0;
   const int h = v.HOffset;
-  const int lineInRow = v.LineInRow;
   const uint8_t* const codes = ConsoleMemory + v.RowStart;
   uint8_t* const latch = v.LineLatch.data();
   uint8_t* const collision = CollisionBuffer.data() + 16 * lc.rel;   // below the limit: rel < 312
-  // What the loop writes often is kept here (byte stores could alias it) and
-  // written back at the end.
-  int glyphSet = v.GlyphSet;
-  int lastCellX = -1;
-  bool offsetRecorded = false;
-  // Colours of the set pixels by code bits 7-6, when they are to be drawn.
-  int foreground[4];
-  uint32_t rgb[4];
-  for (int k = 0; k < 4; ++k) {
-    foreground[k] = (k * 2 + colourBit) ^ lc.invert;
-    rgb[k] = Palette[static_cast<size_t>(foreground[k])];
-  }
-  uint32_t* const pixels = lc.pixels;
-  const int width = lc.width;
   if (blank && !always && c1 <= 16) {
     // Every code reads as 0: the cells record empty rows and draw nothing.
     if (read) std::copy(codes + c0, codes + c1, latch + c0);
@@ -138,58 +137,73 @@ void CellRun(int c0, int c1, LineContext& lc) {
     if (c0 == 0) HOffsetTable[lc.rel] = h;
     return;
   }
-  for (int c = c0; c < c1; ++c) {
-    int code;
-    if (read) {
-      code = codes[c];
-      latch[c] = static_cast<uint8_t>(code);
-    } else {
-      code = latch[c];
+  if (always) {
+    for (int c = c0; c < c1; ++c) {
+      int code;
+      if (read) {
+        code = codes[c];
+        latch[c] = static_cast<uint8_t>(code);
+      } else {
+        code = latch[c];
+      }
+      if (blank) code = 0;
+      if (code == 0xC0 || code == 0x40) {
+        v.GlyphSet = code == 0xC0 ? 1 : 0;
+        code = 0;
+      }
+      if (c > 15) code = 0;
+      if (code == 0 && c < 16) collision[c] = 0;
+      DrawCell(c, code, bg2, colourBit, lc);
     }
-    if (blank) code = 0;
-    if (code == 0xC0 || code == 0x40) {
+    return;
+  }
+
+  // Plain text on the line's own background: only set pixels change. Worked
+  // out without branches on the code, which vary from cell to cell: an
+  // empty cell records 0 and changes no pixel.
+  if (read) std::copy(codes + c0, codes + c1, latch + c0);
+  int glyphSet = v.GlyphSet;
+  const uint8_t* rows = GlyphRowsOf(glyphSet, v.LineInRow);
+  // Colours of the set pixels by code bits 7-6, and whether they show.
+  uint32_t rgb[4];
+  int shows[4];
+  for (int k = 0; k < 4; ++k) {
+    const int foreground = (k * 2 + colourBit) ^ lc.invert;
+    rgb[k] = Palette[static_cast<size_t>(foreground)];
+    shows[k] = foreground != bg2 ? 0xFF : 0;
+  }
+  uint32_t* const pixels = lc.pixels;
+  const bool inside = pixels != nullptr && lc.xBase + 8 * c0 >= 0 && lc.xBase + 8 * c1 <= lc.width;
+  int lastCell = -1;
+  int anyCode = 0;
+  for (int c = c0; c < c1; ++c) {
+    int code = latch[c];
+    if (code == 0xC0 || code == 0x40) [[unlikely]] {
       glyphSet = code == 0xC0 ? 1 : 0;
+      rows = GlyphRowsOf(glyphSet, v.LineInRow);
       code = 0;
     }
-    if (c > 15) code = 0;
-    if (always) {
-      if (code == 0 && c < 16) {
-        if (c == 0) offsetRecorded = true;
-        collision[c] = 0;
-      }
-      v.GlyphSet = glyphSet;
-      DrawCell(c, code, bg2, colourBit, lc);
-      continue;
-    }
-    // Plain text on the line's own background: only set pixels change. Worked
-    // out without branches on the code, which vary from cell to cell: an
-    // empty cell records 0 and changes no pixel.
-    const int glyph = code & 63;
-    const int user = ConsoleMemory[kUserGlyphBase + 8 * (glyph - (kUserGlyphFirst - 1)) + lineInRow];
-    const int generated = CharacterGenerator[glyph][lineInRow][glyphSet];
-    int pattern = glyphSet == 0 && glyph >= kUserGlyphFirst ? user : generated;
-    pattern = code != 0 ? pattern : 0;
+    const int pattern = rows[code & 63] & (code != 0 ? 0xFF : 0);
     collision[c] = static_cast<uint8_t>(pattern);
-    offsetRecorded = offsetRecorded || code != 0 || c == 0;
-    lastCellX = code != 0 ? c * 8 + h : lastCellX;
+    anyCode |= code;
+    lastCell = code != 0 ? c : lastCell;
     const int k = code >> 6;
-    const int shown = foreground[k] != bg2 ? pattern : 0;
-    if (pixels == nullptr) continue;
+    const int shown = pattern & shows[k];
     const int cellX = lc.xBase + 8 * c;
-    if (cellX >= 0 && cellX + 8 <= width) {
+    if (inside) {
       uint32_t* px = pixels + cellX;
       const uint32_t* mask = kPixelMasks.m[shown];
       for (int i = 0; i < 8; ++i) px[i] = (px[i] & ~mask[i]) | (rgb[k] & mask[i]);
-    } else {
+    } else if (pixels != nullptr) {
       for (int i = 0; i < 8; ++i) {
         const int x = cellX + i;
-        if (((shown >> (7 - i)) & 1) != 0 && x >= 0 && x < width) pixels[x] = rgb[k];
+        if (((shown >> (7 - i)) & 1) != 0 && x >= 0 && x < lc.width) pixels[x] = rgb[k];
       }
     }
   }
   v.GlyphSet = glyphSet;
-  if (lastCellX >= 0) v.LastCellX = lastCellX;
-  if (offsetRecorded) HOffsetTable[lc.rel] = h;
+  if (lastCell >= 0) v.LastCellX = lastCell * 8 + h;
+  if (anyCode != 0 || c0 == 0) HOffsetTable[lc.rel] = h;
 }
 
 // The rest of the cell step for a cell that draws something.
@@ -257,6 +271,7 @@ void FillCharacterGenerator(const uint8_t* data, size_t size) {
       for (int row = 0; row < 8; ++row) {
         const size_t at = static_cast<size_t>(set * 512 + glyph * 8 + row);
         CharacterGenerator[glyph][row][set] = at < available ? data[at] : 0;
+        GlyphRows[set][row][glyph] = CharacterGenerator[glyph][row][set];
       }
 }
 
