@@ -19,7 +19,7 @@ constexpr int kPage = console::kPageSize;
 template <typename S>
 [[gnu::always_inline]] inline int SelectRegister(S& s, int opcode) {
   const int n = opcode & 3;
-  return (n != 0 && (s.PSL & kPslRS) != 0) ? n + 3 : n;
+  return n + 3 * ((n != 0) & ((s.PSL & kPslRS) != 0));
 }
 
 template <typename S>
@@ -28,7 +28,8 @@ template <typename S>
 // CC from a byte value: 0 zero, 1 positive, 2 negative; other PSL bits kept.
 template <typename S>
 [[gnu::always_inline]] inline void SetCC(S& s, int value) {
-  const int cc = value == 0 ? kCCZero : ((value & 0x80) != 0 ? kCCNegative : kCCPositive);
+  // kCCZero, else kCCPositive shifted into kCCNegative by bit 7.
+  const int cc = (value != 0) * (kCCPositive << ((value >> 7) & 1));
   s.PSL = (s.PSL & ~kPslCC) | cc;
 }
 

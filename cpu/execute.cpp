@@ -63,9 +63,48 @@ template <typename S>
   s.PSL = (s.PSL & ~kPslCC) | cc;
 }
 
+// Where a store (STRR, STRA) at IAR writes and what, worked out without
+// changing anything; `index` is the index register's new value (auto
+// increment and decrement), -1 when it keeps its value.
+struct StoreTarget {
+  int address;
+  int value;
+  int slot;    // the register the opcode names
+  int index;
+};
+
+template <typename S>
+[[gnu::always_inline]] inline StoreTarget TargetOf(S& s, int op) {
+  const int slot = (op & 3) == 0 ? 0 : SelectRegister(s, op);
+  const int rn = s.R[slot];
+  if ((op & 0x04) == 0) return {RelativeAddress(s), rn, slot, -1};   // STRR
+  const int b1 = Read(s.IAR + 1);
+  const int ea = AbsoluteAddress(s, b1);
+  switch (b1 & 0x60) {
+    case 0x00: return {ea, rn, slot, -1};
+    case 0x20: {
+      const int index = (rn + 1) & 0xFF;
+      return {ea + index, slot == 0 ? index : s.R[0], slot, index};
+    }
+    case 0x40: {
+      const int index = (rn - 1) & 0xFF;
+      return {ea + index, slot == 0 ? index : s.R[0], slot, index};
+    }
+    default: return {ea + rn, s.R[0], slot, -1};
+  }
+}
+
+// The store itself, with the index register's step first.
+template <bool Early, typename S>
+[[gnu::always_inline]] inline void StoreTo(S& s, const StoreTarget& t) {
+  if (t.index >= 0) s.R[t.slot] = t.index;
+  StoreAt<Early>(s, t.address, t.value);
+}
+
 // $C0-$CF.
-template <bool Early, int Mode, typename S>
+template <bool Early, int Op, typename S>
 [[gnu::always_inline]] inline void Store(S& s) {
+  constexpr int Mode = (Op >> 2) & 3;
   int& rn = s.R[s.RegIndex];
   if constexpr (Mode == 0) {  // STRZ
     s.OperandLength = 1;
@@ -78,19 +117,9 @@ template <bool Early, int Mode, typename S>
     s.OperandLength = 2;
     rn = Read(s.IAR + 1);
     SetCC(s, rn);
-  } else if constexpr (Mode == 2) {  // STRR
-    s.OperandLength = 2;
-    StoreAt<Early>(s, RelativeAddress(s), rn);
-  } else {  // STRA
-    s.OperandLength = 3;
-    const int b1 = Read(s.IAR + 1);
-    const int ea = AbsoluteAddress(s, b1);
-    switch (b1 & 0x60) {
-      case 0x00: StoreAt<Early>(s, ea, rn); break;
-      case 0x20: rn = (rn + 1) & 0xFF; StoreAt<Early>(s, ea + rn, s.R[0]); break;
-      case 0x40: rn = (rn - 1) & 0xFF; StoreAt<Early>(s, ea + rn, s.R[0]); break;
-      default: StoreAt<Early>(s, ea + rn, s.R[0]); break;
-    }
+  } else {  // STRR, STRA
+    s.OperandLength = Mode == 2 ? 2 : 3;
+    StoreTo<Early>(s, TargetOf(s, Op));
   }
   s.IAR += s.OperandLength;
 }
@@ -100,7 +129,7 @@ template <bool Early, int Op, typename S>
   constexpr int cls = Op >> 5;
   constexpr int mode = (Op >> 2) & 3;
   if constexpr (cls == 6) {
-    Store<Early, mode>(s);
+    Store<Early, Op>(s);
   } else {
     int v;
     int dst;
@@ -212,32 +241,30 @@ struct Registers {
   int IAR, Page, PSU, PSL, FlagOut, Opcode, RegIndex, LastCycles, OperandLength;
 };
 
-// The address that the store (STRR or STRA) at IAR would write, worked out
-// without changing anything.
-template <typename S>
-[[gnu::always_inline]] inline int StoreAddress(S& s, int op) {
-  if ((op & 0x04) == 0) return RelativeAddress(s);
-  const int b1 = Read(s.IAR + 1);
-  const int ea = AbsoluteAddress(s, b1);
-  const int index = b1 & 0x60;
-  if (index == 0) return ea;
-  const int rn = s.R[(op & 3) == 0 ? 0 : SelectRegister(s, op)];
-  if (index == 0x20) return ea + ((rn + 1) & 0xFF);
-  if (index == 0x40) return ea + ((rn - 1) & 0xFF);
-  return ea + rn;
+// A store whose target is known, as Run runs it.
+template <bool Early, typename S>
+[[gnu::always_inline]] inline int RunStore(S& s, int op, const StoreTarget& t) {
+  s.Opcode = op;
+  const int cycles = CycleTable[static_cast<size_t>(op)] + ((Read(s.IAR + 1) & 0x80) != 0 ? 6 : 0);
+  s.LastCycles = cycles;
+  s.RegIndex = t.slot;
+  s.OperandLength = (op & 0x04) != 0 ? 3 : 2;
+  StoreTo<Early>(s, t);
+  s.IAR += s.OperandLength;
+  if constexpr (Early) s.IAR &= 0x7FFF;
+  return cycles;
 }
 
-// Whether a run watched by `watch` ends in front of the instruction at IAR.
-template <typename S>
-[[gnu::always_inline]] inline bool Stops(const StepWatch& watch, S& s) {
+// The instruction at IAR that `watch` looks at (its opcode is not kRun):
+// -1 when the run ends in front of it, else it runs and its cost is given.
+template <bool Early, typename S>
+[[gnu::always_inline]] inline int RunWatched(S& s, const StepWatch& watch) {
   const int op = Read(s.IAR);
-  const uint8_t kind = watch.opcodes->kind[static_cast<size_t>(op)];
-  if (kind == OpcodeWatch::kRun) return false;
-  if (kind == OpcodeWatch::kStop) return true;
-  const int address = StoreAddress(s, op);
+  if (watch.opcodes->kind[static_cast<size_t>(op)] == OpcodeWatch::kStop) return -1;
+  const StoreTarget t = TargetOf(s, op);
   for (const StepWatch::Range& r : watch.stores)
-    if (address >= r.first && address <= r.last) return true;
-  return false;
+    if (t.address >= r.first && t.address <= r.last) return -1;
+  return RunStore<Early>(s, op, t);
 }
 
 // The register slot of field `field` in the bank RS selects.
@@ -312,8 +339,11 @@ template <bool Early>
   for (;;) {
     for (; run < until; ++run) {
       if (s.IAR != loop.steps[at].address) [[unlikely]] break;
-      if ((checked >> at & 1u) != 0 && Stops(*watch, s)) [[unlikely]] break;
-      Execute<Early>(s);
+      if ((checked >> at & 1u) != 0) {
+        if (RunWatched<Early>(s, *watch) < 0) [[unlikely]] break;
+      } else {
+        Execute<Early>(s);
+      }
       if (++at == count) at = 0;
     }
     if (run < until) break;
@@ -396,9 +426,15 @@ int Steps(int count, float budget, const StepWatch* watch) {
         accumulator = granted;
         continue;
       }
-      if (watch != nullptr && Stops(*watch, s)) break;
       const int before = s.IAR;
-      const int cycles = Execute<Early>(s);
+      int cycles;
+      if (watch != nullptr &&
+          watch->opcodes->kind[static_cast<size_t>(Read(s.IAR))] != OpcodeWatch::kRun) {
+        cycles = RunWatched<Early>(s, *watch);
+        if (cycles < 0) break;
+      } else {
+        cycles = Execute<Early>(s);
+      }
       accumulator = granted - static_cast<float>(cycles);
       last = static_cast<float>(cycles);
       if (s.IAR <= before && loops) [[unlikely]] {
