@@ -227,8 +227,16 @@ struct TimingEntry {
   uint32_t accumulatorOut = 0;
   uint16_t instructions = 0;
   uint8_t lastOut = 0;
+  uint16_t next = 0;   // the entry looked up after this one, last time
 };
 std::array<TimingEntry, kTimingSlots> timings{};
+uint16_t lastTiming = 0;   // the entry looked up last
+
+bool Holds(const TimingEntry& e, uint32_t serial, uint32_t accumulator, uint32_t budget,
+           int steps, int phase, int last) {
+  return e.serial == serial && e.accumulator == accumulator && e.budget == budget &&
+         e.steps == steps && e.phase == phase && e.last == last;
+}
 
 void ReadCode(int head, uint64_t (&words)[3]) {
   std::memcpy(words, ConsoleMemory + head, sizeof words);
@@ -320,16 +328,23 @@ LoopTiming TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last,
   const uint32_t budgetBits = std::bit_cast<uint32_t>(budget);
   TimingEntry* entry = nullptr;
   if (steps <= kMaxMemoSteps) {
-    uint64_t h = (uint64_t{loop.serial} << 32 | accumulator) * 0x9E3779B97F4A7C15ull;
-    h ^= (uint64_t{budgetBits} << 32 | static_cast<uint32_t>(steps) << 16 |
-          static_cast<uint32_t>(phase) << 8 | static_cast<uint32_t>(last)) *
-         0xC2B2AE3D27D4EB4Full;
-    entry = &timings[static_cast<size_t>(h >> 52)];
-    if (entry->serial == loop.serial && entry->accumulator == accumulator &&
-        entry->budget == budgetBits && entry->steps == steps && entry->phase == phase &&
-        entry->last == last) {
-      return {entry->instructions, entry->accumulatorOut, entry->lastOut};
+    // Runs of steps come in the same order frame after frame: the entry that
+    // followed the last one the time before is looked at first, and is
+    // fetched ahead for the next time.
+    entry = &timings[timings[lastTiming].next];
+    if (!Holds(*entry, loop.serial, accumulator, budgetBits, steps, phase, last)) {
+      uint64_t h = (uint64_t{loop.serial} << 32 | accumulator) * 0x9E3779B97F4A7C15ull;
+      h ^= (uint64_t{budgetBits} << 32 | static_cast<uint32_t>(steps) << 16 |
+            static_cast<uint32_t>(phase) << 8 | static_cast<uint32_t>(last)) *
+           0xC2B2AE3D27D4EB4Full;
+      entry = &timings[static_cast<size_t>(h >> 52)];
     }
+    const auto index = static_cast<uint16_t>(entry - timings.data());
+    timings[lastTiming].next = index;
+    lastTiming = index;
+    __builtin_prefetch(&timings[entry->next]);
+    if (Holds(*entry, loop.serial, accumulator, budgetBits, steps, phase, last))
+      return {entry->instructions, entry->accumulatorOut, entry->lastOut};
   }
   // The steps' own arithmetic, as the interpreter does it.
   float a = std::bit_cast<float>(accumulator);
@@ -354,7 +369,7 @@ LoopTiming TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last,
   if (entry != nullptr) {
     *entry = {loop.serial, accumulator, budgetBits, static_cast<uint16_t>(steps),
               static_cast<uint8_t>(phase), static_cast<uint8_t>(last), result.accumulator,
-              static_cast<uint16_t>(instructions), static_cast<uint8_t>(lastOut)};
+              static_cast<uint16_t>(instructions), static_cast<uint8_t>(lastOut), entry->next};
   }
   return result;
 }
@@ -381,6 +396,7 @@ int StepsForInstructions(const Loop& loop, int phase, int instructions, float& a
 void ForgetLoops() {
   loops = LoopSlots{};
   timings.fill(TimingEntry{});
+  lastTiming = 0;
 }
 
 }  // namespace cpu_core
