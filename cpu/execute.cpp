@@ -317,8 +317,9 @@ template <bool Early>
 [[gnu::always_inline]] inline int RunLoop(Registers& s, Loop& loop, int phase, float& accumulator,
                                          float& last, float budget, int remaining,
                                          const StepWatch* watch) {
-  const LoopTiming timing =
-      TimeLoop(loop, phase, std::bit_cast<uint32_t>(accumulator), s.LastCycles, budget, remaining);
+  LoopTiming timing;
+  TimeLoop(loop, phase, std::bit_cast<uint32_t>(accumulator), s.LastCycles, budget, remaining,
+           timing);
   const int total = timing.instructions;
   const int count = loop.count;
   unsigned checked = 0;   // instructions of the loop that the watch looks at

@@ -323,8 +323,8 @@ Loop* LoopAt(int iar, int& phase) {
   return &loop;
 }
 
-LoopTiming TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last, float budget,
-                    int steps) {
+void TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last, float budget, int steps,
+              LoopTiming& timing) {
   const uint32_t budgetBits = std::bit_cast<uint32_t>(budget);
   TimingEntry* entry = nullptr;
   if (steps <= kMaxMemoSteps) {
@@ -343,8 +343,12 @@ LoopTiming TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last,
     timings[lastTiming].next = index;
     lastTiming = index;
     __builtin_prefetch(&timings[entry->next]);
-    if (Holds(*entry, loop.serial, accumulator, budgetBits, steps, phase, last))
-      return {entry->instructions, entry->accumulatorOut, entry->lastOut};
+    if (Holds(*entry, loop.serial, accumulator, budgetBits, steps, phase, last)) {
+      timing.instructions = entry->instructions;
+      timing.accumulator = entry->accumulatorOut;
+      timing.last = entry->lastOut;
+      return;
+    }
   }
   // The steps' own arithmetic, as the interpreter does it.
   float a = std::bit_cast<float>(accumulator);
@@ -365,13 +369,14 @@ LoopTiming TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last,
     ++instructions;
     if (++at == loop.count) at = 0;
   }
-  const LoopTiming result{instructions, std::bit_cast<uint32_t>(a), lastOut};
+  timing.instructions = instructions;
+  timing.accumulator = std::bit_cast<uint32_t>(a);
+  timing.last = lastOut;
   if (entry != nullptr) {
     *entry = {loop.serial, accumulator, budgetBits, static_cast<uint16_t>(steps),
-              static_cast<uint8_t>(phase), static_cast<uint8_t>(last), result.accumulator,
+              static_cast<uint8_t>(phase), static_cast<uint8_t>(last), timing.accumulator,
               static_cast<uint16_t>(instructions), static_cast<uint8_t>(lastOut), entry->next};
   }
-  return result;
 }
 
 int StepsForInstructions(const Loop& loop, int phase, int instructions, float& accumulator,

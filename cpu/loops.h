@@ -90,8 +90,10 @@ struct LoopTiming {
 
 // `steps` steps at `budget` from an accumulator with bits `accumulator` and a
 // last cost `last` (0-255), running the loop's instructions from `phase`.
-LoopTiming TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last, float budget,
-                    int steps);
+// (The answer comes back through `timing`: a returned record of this shape
+// is built on the stack and read back, which stalls.)
+void TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last, float budget, int steps,
+              LoopTiming& timing);
 
 // Steps that run the loop's first `instructions` instructions from `phase`,
 // the step that runs the last of them included (0 when none); updates
