@@ -418,7 +418,11 @@ int Steps(int count, float budget, const StepWatch* watch) {
   Loop* loop = loops ? LoopAt(s.IAR, phase) : nullptr;
   for (;;) {
     if (loop != nullptr) {
-      i += RunLoop<Early>(s, *loop, phase, accumulator, last, budget, count - i, watch);
+      // A loop whose iterations are never skipped gains only the timing, and
+      // may be left long before the steps run out: its steps are timed a
+      // piece at a time, so a run that leaves it early has not timed them all.
+      const int horizon = loop->skips ? count - i : std::min(count - i, kLoopTimedSteps);
+      i += RunLoop<Early>(s, *loop, phase, accumulator, last, budget, horizon, watch);
       loop = nullptr;
     }
     for (; i < count; ++i) {

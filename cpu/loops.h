@@ -24,6 +24,8 @@ namespace cpu_core {
 
 constexpr int kLoopMaxInstructions = 8;
 constexpr int kLoopMaxBytes = 24;
+// Steps timed at once over a loop whose iterations are never skipped.
+constexpr int kLoopTimedSteps = 64;
 
 struct LoopStep {
   int address;   // where the instruction sits
