@@ -27,15 +27,16 @@ programs=${IDLE_PROGRAMS:-morva varnoss pmemu}
 drivers=${IDLE_DRIVERS:-xvfb offscreen}
 hz=$(getconf CLK_TCK)
 
-work=$(mktemp -d)
+source scripts/testlib/xvfb.sh
+scratch_folder
 xvfb_pid=""
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+stop_xvfb() {
+  [ -n "$xvfb_pid" ] || return 0
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
 }
-trap cleanup EXIT
+trap 'scratch_cleanup; stop_xvfb' EXIT
 
 # BCTA,UN $0000: the whole program. pmemu gets a 2001.Ini (AdLib at 388h,
 # 64 cycles a scanline, every frame drawn).
@@ -80,12 +81,8 @@ measure() {  # driver name binary [option]
   (cd "$dir" && exec "./$(basename "$binary")" "${args[@]}") >"$dir/out.txt" 2>&1 &
   pid=$!
   if [ "$driver" = xvfb ] && [ "$name" = pmemu ]; then
-    local window=""
-    for _ in $(seq 50); do
-      window=$(xdotool search --name '^pmemu$' 2>/dev/null | head -1 || true)
-      [ -n "$window" ] && break
-      sleep 0.1
-    done
+    local window
+    window=$(window_named '^pmemu$' 50) || true
     sleep 0.5
     if [ -n "$window" ]; then
       xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -115,7 +112,7 @@ measure() {  # driver name binary [option]
     import -window root "$IDLE_SHOTS/$name.png" 2>/dev/null || true
   fi
   kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  ends_within 50 || true
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=""
@@ -153,9 +150,5 @@ for driver in $drivers; do
       pmemu-monitor) measure "$driver" pmemu-monitor "$build/dos_emulator/pmemu" ;;
     esac
   done
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  fi
+  stop_xvfb
 done

@@ -1,20 +1,83 @@
-# Sourced (no arguments) by the bash window tests, after their arguments are
-# read. Reruns the calling script with the same arguments under its own Xvfb
-# (exit 77, skipped, when xvfb-run or xdotool is missing); inside it, gives
-# the script a scratch folder $work and a trap that, on exit, kills $pid (the
-# program under test, once started) and removes $work.
+# Sourced by the bash scripts that drive the real programs' windows (and by
+# bench/idle_cost.sh). A window test starts with
+#   source "$(dirname "$0")/../../scripts/testlib/xvfb.sh"
+#   own_xvfb "$@"
+# which reruns it with the same arguments under its own Xvfb (exit 77,
+# skipped, when xvfb-run or xdotool is missing) and there calls scratch_folder.
+# The program under test goes in $pid; its output, sent to $work/out.txt, is
+# shown by fail.
 
-if [ -z "${SUITE_XVFB_INNER:-}" ]; then
-  command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
-    echo "xvfb-run or xdotool missing: skipped"; exit 77; }
-  export SUITE_XVFB_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
+# Sets $work to a new scratch folder and $pid to empty; on exit $pid (the
+# program, once started) is killed and $work removed.
+scratch_folder() {
+  work=$(mktemp -d)
+  pid=""
+  trap scratch_cleanup EXIT
+}
+scratch_cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
+
+own_xvfb() {
+  if [ -z "${SUITE_XVFB_INNER:-}" ]; then
+    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
+      echo "xvfb-run or xdotool missing: skipped"; exit 77; }
+    export SUITE_XVFB_INNER=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  fi
+  scratch_folder
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$work/out.txt" >&2 2>/dev/null || true
+  exit 1
+}
+
+# wait_window TENTHS SEARCH...: waits up to TENTHS tenths of a second for a
+# visible window that `xdotool search SEARCH...` finds; prints its id, or is
+# false when none came.
+wait_window() {
+  local tenths=$1 id
+  shift
+  for _ in $(seq "$tenths"); do
+    id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+window_named() { wait_window "${2:-100}" --name "$1"; }  # regex [tenths, 100]
+
+# point_into REGEX X Y: moves the pointer to X,Y in the window named REGEX,
+# taking its id anew (SDL may re-create its window while opening); false when
+# there is no such window or it went in between.
+point_into() {
+  local id
+  id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+  [ -n "$id" ] && xdotool mousemove --window "$id" "$2" "$3" 2>/dev/null
+}
+
+# True once $pid has ended, waiting up to $1 tenths of a second.
+ends_within() {
+  for _ in $(seq "$1"); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  ! kill -0 "$pid" 2>/dev/null
+}
+
+# Collects the ended $pid: its exit status goes to $status, $pid is emptied.
+reap() {
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+}
+
+# end_by_sigterm NAME: $pid must still run, end within 10 s of SIGTERM and
+# exit with status 0; NAME says what it is in the messages.
+end_by_sigterm() {
+  kill -0 "$pid" 2>/dev/null || fail "$1 ended before SIGTERM"
+  kill -TERM "$pid"
+  ends_within 100 || fail "$1 did not end on SIGTERM"
+  reap
+  [ "$status" -eq 0 ] || fail "$1 exited with status $status"
+}

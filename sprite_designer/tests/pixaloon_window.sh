@@ -7,20 +7,11 @@
 set -euo pipefail
 pixaloon=$1
 
-# Own Xvfb, $work, and the trap that ends $pid.
 source "$(dirname "$0")/../../scripts/testlib/xvfb.sh"
+own_xvfb "$@"
+# The output without GTK's dconf warnings.
 fail() { echo "FAIL: $*" >&2; grep -v dconf "$work/out.txt" >&2 2>/dev/null || true; exit 1; }
 
-# Polls up to 5 s for a visible window whose name matches $1; prints its id.
-find_window() {
-  for _ in $(seq 50); do
-    local w
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 # Presses Return in the window named $1 until it has gone.
 confirm() {
   for _ in $(seq 10); do
@@ -37,9 +28,9 @@ confirm() {
 "$pixaloon" > "$work/out.txt" 2>&1 &
 pid=$!
 
-find_window '^Welcome$' >/dev/null || fail "no welcome box"
+window_named '^Welcome$' 50 >/dev/null || fail "no welcome box"
 confirm '^Welcome$' || fail "welcome box stays"
-main=$(find_window '^pixaloon$') || fail "no pixaloon window"
+main=$(window_named '^pixaloon$' 50) || fail "no pixaloon window"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 
 # Twips of the client area (below the 20-pixel menu bar) to screen pixels.
@@ -58,7 +49,7 @@ file_menu() {
 # File > Save Project (the third item).
 for attempt in 1 2 3; do
   file_menu Down Down Down Return
-  find_window '^Save As$' >/dev/null && break
+  window_named '^Save As$' 50 >/dev/null && break
   [ "$attempt" = 3 ] && fail "no save dialog"
   xdotool key Escape
 done
@@ -73,13 +64,10 @@ line4=$(sed -n 4p "$work/sprites.eap" | tr -d '\r')
 # File > Exit (the last item).
 for _ in 1 2 3; do
   file_menu Up Return
-  for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null || break
+  ends_within 30 && break
   xdotool key Escape
 done
 kill -0 "$pid" 2>/dev/null && fail "pixaloon still running after Exit"
-status=0
-wait "$pid" || status=$?
-pid=""
+reap
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "pixaloon window test passed"

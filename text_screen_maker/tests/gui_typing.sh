@@ -1,64 +1,59 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Typing through the real window under a virtual X server: "hi" from cell 0,
 # then "xyz" from cell 0 again (cells 0 and 1 are taken: they keep H and I
 # while the cursor moves on, so Z lands in cell 2); Save Project; Load Project
 # of the same file, then "ab" from cell 5 of the loaded design; Save Project
 # to a second file. Passes when the two files hold H,I,Z and H,I,Z,,,A,B.
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
 exe="$1"
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
-done
+source "$(dirname "$0")/../../scripts/testlib/xvfb.sh" || exit 1
+own_xvfb "$@"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-  exe="$1"; work="$2"
-  "$exe" &
-  pid=$!
-  fail() { echo "$1"; kill $pid 2>/dev/null; exit 1; }
-  window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
-  # File menu entry by keys: Down n times from the top.
-  menu() { xdotool mousemove --window "$main" 17 8 click 1 sleep 0.5 key --delay 100 $1 sleep 0.2 key Return; }
-  # Types into cell n of screen 1 (row 0), after a click on it.
-  cell() { xdotool windowfocus --sync "$main" mousemove --window "$main" $((86 + 25 * $1)) 253 click 1 sleep 0.3 type --delay 80 "$2"; sleep 0.3; }
-  gone() { for i in $(seq 1 50); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; fail "$1 still open"; }
-  wait_file() { for i in $(seq 1 50); do [ -s "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
-  save_as() {
-    menu "Down Down"                    # Save Project
-    d=$(window "^Save As$"); [ -n "$d" ] || fail "no save dialog"
-    xdotool windowfocus --sync "$d" key ctrl+a type "$1"
-    sleep 0.5
-    xdotool windowfocus --sync "$d" sleep 0.2 key Return
-    wait_file "$1"
-    gone "^Save As$"
-    sleep 0.3
-  }
 
-  w=$(window "^Welcome$"); [ -n "$w" ] || fail "no welcome box"
-  xdotool windowfocus --sync "$w" key Return
-  main=$(window "^Glyphora$"); [ -n "$main" ] || fail "no main window"
-  sleep 0.5
-  cell 0 "hi"
-  cell 0 "xyz"
-  save_as "$work/one.eal"
-
-  menu "Down Down Down"                 # Load Project
-  d=$(window "^Open$"); [ -n "$d" ] || fail "no open dialog"
-  xdotool windowfocus --sync "$d" key ctrl+l sleep 0.3 type "$work/one.eal"
+"$exe" > "$work/out.txt" 2>&1 &
+pid=$!
+# File menu entry by keys: Down n times from the top.
+menu() { xdotool mousemove --window "$main" 17 8 click 1 sleep 0.5 key --delay 100 $1 sleep 0.2 key Return; }
+# Types into cell n of screen 1 (row 0), after a click on it.
+cell() { xdotool windowfocus --sync "$main" mousemove --window "$main" $((86 + 25 * $1)) 253 click 1 sleep 0.3 type --delay 80 "$2"; sleep 0.3; }
+gone() { for i in $(seq 1 50); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; fail "$1 still open"; }
+wait_file() { for i in $(seq 1 50); do [ -s "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
+save_as() {
+  menu "Down Down"                    # Save Project
+  d=$(window_named "^Save As$" 200) || fail "no save dialog"
+  xdotool windowfocus --sync "$d" key ctrl+a type "$1"
   sleep 0.5
   xdotool windowfocus --sync "$d" sleep 0.2 key Return
-  gone "^Open$"
-  cell 5 "ab"
-  save_as "$work/two.eal"
+  wait_file "$1"
+  gone "^Save As$"
+  sleep 0.3
+}
 
-  menu "Up"                             # Exit
-  for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -0 $pid 2>/dev/null && fail "still running after Exit"
-  wait $pid
-' sh "$exe" "$work" || exit 1
+w=$(window_named "^Welcome$" 200) || fail "no welcome box"
+xdotool windowfocus --sync "$w" key Return
+main=$(window_named "^Glyphora$" 200) || fail "no main window"
+sleep 0.5
+cell 0 "hi"
+cell 0 "xyz"
+save_as "$work/one.eal"
+
+menu "Down Down Down"                 # Load Project
+d=$(window_named "^Open$" 200) || fail "no open dialog"
+xdotool windowfocus --sync "$d" key ctrl+l sleep 0.3 type "$work/one.eal"
+sleep 0.5
+xdotool windowfocus --sync "$d" sleep 0.2 key Return
+gone "^Open$"
+cell 5 "ab"
+save_as "$work/two.eal"
+
+menu "Up"                             # Exit
+ends_within 100 || fail "still running after Exit"
+reap
+[ $status -eq 0 ] || fail "exit status $status"
+
 blanks() { printf ' ,%.0s' $(seq 1 "$1"); }
 one=$(sed -n 3p "$work/one.eal" | tr -d "\r")
-[ "$one" = "\"H,I,Z,$(blanks 13)\"" ] || { echo "first project row: $one"; exit 1; }
+[ "$one" = "\"H,I,Z,$(blanks 13)\"" ] || fail "first project row: $one"
 two=$(sed -n 3p "$work/two.eal" | tr -d "\r")
-[ "$two" = "\"H,I,Z,$(blanks 2)A,B,$(blanks 9)\"" ] || { echo "second project row: $two"; exit 1; }
+[ "$two" = "\"H,I,Z,$(blanks 2)A,B,$(blanks 9)\"" ] || fail "second project row: $two"
 echo "glyphora typed over taken cells and into a loaded design"
