@@ -79,12 +79,7 @@ class MorvaRunner : public RomRunner {
  public:
   bool Start(const std::string& rom, std::string* error) {
     fakes_.Install();
-    ResetShellState();
-    ResetMainLoopState();
-    Cpu = CpuState{};
-    std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
-    Screen = DisplayState{};
-    Picture = LockedPicture{};
+    ResetMorvaState();
     ResetVideoState();
     ResetSpriteState();
     ResetInputState();

@@ -1,6 +1,7 @@
 #include "shell/main_loop.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "cpu/cpu.h"
@@ -32,6 +33,15 @@ std::string AppDirectory() {
 }  // namespace
 
 void ResetMainLoopState() { Loop = MainLoopState{}; }
+
+void ResetMorvaState() {
+  ResetShellState();
+  ResetMainLoopState();
+  Cpu = CpuState{};
+  std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
+  Screen = DisplayState{};
+  Picture = LockedPicture{};
+}
 
 bool BlinkOn() { return Loop.BlinkCounter < 36; }
 

@@ -26,6 +26,9 @@ extern MainLoopState Loop;
 
 // Restores the loop's state to its start values (AppDir included).
 void ResetMainLoopState();
+// Restores what a fresh start of morva finds: shell and loop state, the
+// processor, console memory, the display state and no locked picture.
+void ResetMorvaState();
 
 bool BlinkOn();
 

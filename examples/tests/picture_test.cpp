@@ -94,12 +94,7 @@ class ExamplePictureTest : public ::testing::Test {
     platform::fake::FakeBackends fakes;
     ShotDisplay display(fakes.input, kFrames, [] { return Shell.MenuBarHeight; });
     platform::Use({&display, &fakes.input, &fakes.audio, &fakes.dialogs, &fakes.clock});
-    ResetShellState();
-    ResetMainLoopState();
-    Cpu = CpuState{};
-    std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
-    Screen = DisplayState{};
-    Picture = LockedPicture{};
+    ResetMorvaState();
     const fs::path home = dir_ / "morva";
     fs::remove_all(home);
     fs::create_directories(home);

@@ -65,12 +65,7 @@ class SpineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fakes_.Install();
-    ResetShellState();
-    ResetMainLoopState();
-    Cpu = CpuState{};
-    std::memset(ConsoleMemory, 0, sizeof ConsoleMemory);
-    Screen = DisplayState{};
-    Picture = LockedPicture{};
+    ResetMorvaState();
     FillPalette();
     BuildBitTable();
     char pattern[] = "/tmp/spine_XXXXXX";
