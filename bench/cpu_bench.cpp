@@ -36,13 +36,14 @@ void LoadProgram() {
   logged = 0;
 }
 
-void BM_StepCpuInstructions(benchmark::State& state) {
+// Runs `run_1024` (1024 instructions of the loop) per iteration, zeroing the
+// accumulator after each as the shell does per line, and reports the rate.
+template <typename Run1024>
+void MeasureInstructions(benchmark::State& state, Run1024 run_1024) {
   LoadProgram();
   int64_t instructions = 0;
   for (auto _ : state) {
-    // Budget 16 covers every instruction of the loop (at most 12), so each
-    // call runs one; the accumulator is zeroed as the shell does per line.
-    for (int i = 0; i < 1024; ++i) StepCpu(16.0f);
+    run_1024();
     Cpu.CycleAccumulator = 0.0f;
     Cpu.LastCycles = 0;
     instructions += 1024;
@@ -53,23 +54,19 @@ void BM_StepCpuInstructions(benchmark::State& state) {
   state.counters["instructions/s"] =
       benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }
+
+// Budget 16 covers every instruction of the loop (at most 12), so each call
+// runs one.
+void BM_StepCpuInstructions(benchmark::State& state) {
+  MeasureInstructions(state, [] {
+    for (int i = 0; i < 1024; ++i) StepCpu(16.0f);
+  });
+}
 BENCHMARK(BM_StepCpuInstructions);
 
 // The same instructions as the renderer runs them: many steps in one call.
 void BM_StepCpuTimesInstructions(benchmark::State& state) {
-  LoadProgram();
-  int64_t instructions = 0;
-  for (auto _ : state) {
-    StepCpuTimes(1024, 16.0f);
-    Cpu.CycleAccumulator = 0.0f;
-    Cpu.LastCycles = 0;
-    instructions += 1024;
-  }
-  benchmark::DoNotOptimize(Cpu.R[0]);
-  if (logged != 0) state.SkipWithError("the loop program logged a fault");
-  state.SetItemsProcessed(instructions);
-  state.counters["instructions/s"] =
-      benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+  MeasureInstructions(state, [] { StepCpuTimes(1024, 16.0f); });
 }
 BENCHMARK(BM_StepCpuTimesInstructions);
 

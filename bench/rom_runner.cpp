@@ -52,10 +52,15 @@ void AddCpu(Fnv& h) {
   h.AddValue(Cpu.CycleAccumulator);
 }
 
-void AddImage(Fnv& h, const platform::Image* image) {
-  if (image == nullptr) return;
-  for (int y = 0; y < image->Height(); ++y)
-    for (int x = 0; x < image->Width(); ++x) h.AddValue(image->At(x, y) & 0xFFFFFFu);
+// Console memory, the processor and the picture (when there is one).
+uint64_t ConsoleHash(const platform::Image* picture) {
+  Fnv h;
+  h.Add(ConsoleMemory, sizeof ConsoleMemory);
+  AddCpu(h);
+  if (picture != nullptr)
+    for (int y = 0; y < picture->Height(); ++y)
+      for (int x = 0; x < picture->Width(); ++x) h.AddValue(picture->At(x, y) & 0xFFFFFFu);
+  return h.Value();
 }
 
 // An empty folder that plays the program's own (no saved state, no cfg.txt).
@@ -101,13 +106,7 @@ class MorvaRunner : public RomRunner {
   }
   void RunPass() override { ::RunPass(false); }
   double FrameRate() const override { return 60.0; }   // the flip's pace
-  uint64_t StateHash() const override {
-    Fnv h;
-    h.Add(ConsoleMemory, sizeof ConsoleMemory);
-    AddCpu(h);
-    AddImage(h, Screen.PictureImage.get());
-    return h.Value();
-  }
+  uint64_t StateHash() const override { return ConsoleHash(Screen.PictureImage.get()); }
 
  private:
   ScratchFolder folder_;
@@ -141,13 +140,7 @@ class VarnossRunner : public RomRunner {
   }
   void RunPass() override { early::RunVarnossFrame(false); }
   double FrameRate() const override { return Shell.Ntsc == 1 ? 50.0 : 60.0; }
-  uint64_t StateHash() const override {
-    Fnv h;
-    h.Add(ConsoleMemory, sizeof ConsoleMemory);
-    AddCpu(h);
-    AddImage(h, Varnoss.PictureImage.get());
-    return h.Value();
-  }
+  uint64_t StateHash() const override { return ConsoleHash(Varnoss.PictureImage.get()); }
 
  private:
   platform::fake::FakeBackends fakes_;
@@ -222,6 +215,13 @@ class PmemuRunner : public RomRunner {
   std::string stopped_;
 };
 
+template <typename Runner>
+std::unique_ptr<RomRunner> Started(const std::string& rom, std::string* error) {
+  auto runner = std::make_unique<Runner>();
+  if (!runner->Start(rom, error)) return nullptr;
+  return runner;
+}
+
 }  // namespace
 
 std::optional<EmulatorKind> EmulatorNamed(std::string_view name) {
@@ -239,21 +239,9 @@ std::unique_ptr<RomRunner> MakeRomRunner(EmulatorKind kind, const std::string& r
     return nullptr;
   }
   switch (kind) {
-    case EmulatorKind::Morva: {
-      auto runner = std::make_unique<MorvaRunner>();
-      if (!runner->Start(rom, error)) return nullptr;
-      return runner;
-    }
-    case EmulatorKind::Varnoss: {
-      auto runner = std::make_unique<VarnossRunner>();
-      if (!runner->Start(rom, error)) return nullptr;
-      return runner;
-    }
-    case EmulatorKind::Pmemu: {
-      auto runner = std::make_unique<PmemuRunner>();
-      if (!runner->Start(rom, error)) return nullptr;
-      return runner;
-    }
+    case EmulatorKind::Morva: return Started<MorvaRunner>(rom, error);
+    case EmulatorKind::Varnoss: return Started<VarnossRunner>(rom, error);
+    case EmulatorKind::Pmemu: return Started<PmemuRunner>(rom, error);
   }
   return nullptr;
 }
