@@ -24,26 +24,17 @@ closed_by_sigterm() {  # what is open
 }
 
 # The message box comes before the window opens.
-(cd "$work" && SDL_VIDEODRIVER=offscreen exec ./varnoss empty.asm) > "$work/out.txt" 2>&1 &
-pid=$!
+SDL_VIDEODRIVER=offscreen start_in_work ./varnoss empty.asm
 window_named '^varnoss$' > /dev/null || fail "no message box"
 closed_by_sigterm "message box"
 
 # The open dialog from the running game's window.
 rm -f "$sna"
 unset SDL_VIDEODRIVER
-(cd "$work" && exec ./varnoss count.bin) > "$work/out.txt" 2>&1 &
-pid=$!
+start_in_work ./varnoss count.bin
 window_named '^Varnoss - ' > /dev/null || fail "no varnoss window"
 sleep 1
-opened=""
-for _ in $(seq 10); do
-  if point_into '^Varnoss - ' 150 150; then
-    xdotool keydown F10 && sleep 0.3 && xdotool keyup F10
-    window_named '^Select file to read$' 30 > /dev/null && opened=1 && break
-  fi
-done
-[ -n "$opened" ] || fail "F10 opened no dialog"
+key_opens '^Varnoss - ' F10 '^Select file to read$' || fail "F10 opened no dialog"
 closed_by_sigterm "open dialog"
 [ "$(od -An -tu1 -j $((49 + 0x1800)) -N1 "$sna" | tr -d ' ')" = 90 ] || fail "the game's state was not saved"
 echo "varnoss ended on SIGTERM with a message box and with the open dialog open, and saved its state"

@@ -29,6 +29,13 @@ own_xvfb() {
   scratch_folder
 }
 
+# start_in_work COMMAND...: starts COMMAND in $work with its output in
+# $work/out.txt; its id goes to $pid.
+start_in_work() {
+  (cd "$work" && exec "$@") > "$work/out.txt" 2>&1 &
+  pid=$!
+}
+
 fail() {
   echo "FAIL: $*" >&2
   cat "$work/out.txt" >&2 2>/dev/null || true
@@ -57,6 +64,18 @@ point_into() {
   local id
   id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
   [ -n "$id" ] && xdotool mousemove --window "$id" "$2" "$3" 2>/dev/null
+}
+
+# key_opens WINDOW KEY DIALOG: holds KEY for 0.3 s in the window named WINDOW
+# (up to 10 tries) until a window named DIALOG shows; false when none did.
+key_opens() {
+  for _ in $(seq 10); do
+    if point_into "$1" 150 150; then
+      xdotool keydown "$2" && sleep 0.3 && xdotool keyup "$2"
+      window_named "$3" 30 > /dev/null && return 0
+    fi
+  done
+  return 1
 }
 
 # True once $pid has ended, waiting up to $1 tenths of a second.

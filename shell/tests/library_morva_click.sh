@@ -15,8 +15,7 @@ unset SDL_VIDEODRIVER
 
 cp "$morva" "$work/morva"
 mkdir "$work/bin"
-(cd "$work" && exec ./morva) > "$work/out.txt" 2>&1 &
-pid=$!
+start_in_work ./morva
 
 window_named '^morva$' > /dev/null || fail "no morva window"
 sleep 1.5   # the grid fades in over 20 frames

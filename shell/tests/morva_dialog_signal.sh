@@ -26,26 +26,17 @@ closed_by_sigterm() {  # what is open
 }
 
 # The message box comes before the window opens.
-(cd "$work" && SDL_VIDEODRIVER=offscreen exec ./morva bad.asm) > "$work/out.txt" 2>&1 &
-pid=$!
+SDL_VIDEODRIVER=offscreen start_in_work ./morva bad.asm
 window_named '^morva$' > /dev/null || fail "no message box"
 closed_by_sigterm "message box"
 
 # The open dialog from the running game's window.
 rm -f "$sna"
 unset SDL_VIDEODRIVER
-(cd "$work" && exec ./morva game.bin) > "$work/out.txt" 2>&1 &
-pid=$!
+start_in_work ./morva game.bin
 window_named '^morva$' > /dev/null || fail "no morva window"
 sleep 1
-opened=""
-for _ in $(seq 10); do
-  if point_into '^morva$' 150 150; then
-    xdotool keydown F10 && sleep 0.3 && xdotool keyup F10
-    window_named '^Load File: Enter file name$' 30 > /dev/null && opened=1 && break
-  fi
-done
-[ -n "$opened" ] || fail "F10 opened no dialog"
+key_opens '^morva$' F10 '^Load File: Enter file name$' || fail "F10 opened no dialog"
 closed_by_sigterm "open dialog"
 # $18D0 lies at offset 4157 + $D0 of a 4 KB game's snapshot.
 [ "$(od -An -tu1 -j $((4157 + 0xD0)) -N1 "$sna" | tr -d ' ')" = 42 ] || fail "the game's state was not saved"
