@@ -97,15 +97,27 @@ inline int RunGranted() {
   const int op = ConsoleMemory[Cpu.IAR & 0xFFFF];
   return (early ? kEarlyHandlers : kMorvaHandlers)[static_cast<std::size_t>(op)]();
 }
+
+// The same for StepCpu, which has granted the accumulator `granted`: each runs
+// one instruction and leaves the accumulator `granted` less its cost, worked
+// out in the handler, where the cost is mostly a constant, so that the
+// accumulator need not wait for the instruction.
+using StepHandler = void (*)(float granted);
+extern const std::array<StepHandler, 256> kMorvaStepHandlers;
+extern const std::array<StepHandler, 256> kEarlyStepHandlers;
 }  // namespace cpu_core
 
 // Grants `budget` clock periods and runs at most one instruction: the
 // previous instruction's cost is the gate, paid after it has run.
 inline void StepCpu(float budget) {
-  Cpu.CycleAccumulator += budget;
-  if (Cpu.CycleAccumulator < static_cast<float>(Cpu.LastCycles)) return;
-  const int cycles = cpu_core::RunGranted();
-  if (cycles >= 0) Cpu.CycleAccumulator -= static_cast<float>(cycles);
+  const float granted = Cpu.CycleAccumulator + budget;
+  Cpu.CycleAccumulator = granted;
+  if (granted < static_cast<float>(Cpu.LastCycles)) return;
+  const bool early = Cpu.Variant == CoreVariant::Early;
+  if (cpu_core::Held(early)) return;
+  const int op = ConsoleMemory[Cpu.IAR & 0xFFFF];
+  (early ? cpu_core::kEarlyStepHandlers
+         : cpu_core::kMorvaStepHandlers)[static_cast<std::size_t>(op)](granted);
 }
 
 // The same as `count` calls of StepCpu(budget), in one call.

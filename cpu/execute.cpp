@@ -471,10 +471,26 @@ constexpr std::array<cpu_core::Handler, 256> MakeHandlers(std::index_sequence<Op
   return {&OpcodeHandler<Early, static_cast<int>(Op)>...};
 }
 
+// The same for StepCpu, the accumulator's update included.
+template <bool Early, int Op>
+void OpcodeStepHandler(float granted) {
+  const int cycles = Run<Early, Op>(Cpu);
+  Cpu.CycleAccumulator = granted - static_cast<float>(cycles);
+}
+
+template <bool Early, size_t... Op>
+constexpr std::array<cpu_core::StepHandler, 256> MakeStepHandlers(std::index_sequence<Op...>) {
+  return {&OpcodeStepHandler<Early, static_cast<int>(Op)>...};
+}
+
 }  // namespace
 
 const std::array<Handler, 256> kMorvaHandlers = MakeHandlers<false>(std::make_index_sequence<256>{});
 const std::array<Handler, 256> kEarlyHandlers = MakeHandlers<true>(std::make_index_sequence<256>{});
+const std::array<StepHandler, 256> kMorvaStepHandlers =
+    MakeStepHandlers<false>(std::make_index_sequence<256>{});
+const std::array<StepHandler, 256> kEarlyStepHandlers =
+    MakeStepHandlers<true>(std::make_index_sequence<256>{});
 
 }  // namespace cpu_core
 
