@@ -99,10 +99,10 @@ inline int RunGranted() {
 }
 
 // The same for StepCpu, which has granted the accumulator `granted`: each runs
-// one instruction and leaves the accumulator `granted` less its cost, worked
-// out in the handler, where the cost is mostly a constant, so that the
-// accumulator need not wait for the instruction.
-using StepHandler = void (*)(float granted);
+// one instruction and gives `granted` less its cost, worked out in the
+// handler, where the cost is mostly a constant, so that the accumulator need
+// not wait for the instruction, nor go through memory between calls.
+using StepHandler = float (*)(float granted);
 extern const std::array<StepHandler, 256> kMorvaStepHandlers;
 extern const std::array<StepHandler, 256> kEarlyStepHandlers;
 }  // namespace cpu_core
@@ -110,14 +110,16 @@ extern const std::array<StepHandler, 256> kEarlyStepHandlers;
 // Grants `budget` clock periods and runs at most one instruction: the
 // previous instruction's cost is the gate, paid after it has run.
 inline void StepCpu(float budget) {
-  const float granted = Cpu.CycleAccumulator + budget;
-  Cpu.CycleAccumulator = granted;
-  if (granted < static_cast<float>(Cpu.LastCycles)) return;
-  const bool early = Cpu.Variant == CoreVariant::Early;
-  if (cpu_core::Held(early)) return;
-  const int op = ConsoleMemory[Cpu.IAR & 0xFFFF];
-  (early ? cpu_core::kEarlyStepHandlers
-         : cpu_core::kMorvaStepHandlers)[static_cast<std::size_t>(op)](granted);
+  float accumulator = Cpu.CycleAccumulator + budget;
+  if (!(accumulator < static_cast<float>(Cpu.LastCycles))) {
+    const bool early = Cpu.Variant == CoreVariant::Early;
+    if (!cpu_core::Held(early)) {
+      const int op = ConsoleMemory[Cpu.IAR & 0xFFFF];
+      accumulator = (early ? cpu_core::kEarlyStepHandlers
+                           : cpu_core::kMorvaStepHandlers)[static_cast<std::size_t>(op)](accumulator);
+    }
+  }
+  Cpu.CycleAccumulator = accumulator;
 }
 
 // The same as `count` calls of StepCpu(budget), in one call.

@@ -473,9 +473,8 @@ constexpr std::array<cpu_core::Handler, 256> MakeHandlers(std::index_sequence<Op
 
 // The same for StepCpu, the accumulator's update included.
 template <bool Early, int Op>
-void OpcodeStepHandler(float granted) {
-  const int cycles = Run<Early, Op>(Cpu);
-  Cpu.CycleAccumulator = granted - static_cast<float>(cycles);
+float OpcodeStepHandler(float granted) {
+  return granted - static_cast<float>(Run<Early, Op>(Cpu));
 }
 
 template <bool Early, size_t... Op>
