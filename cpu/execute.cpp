@@ -273,8 +273,10 @@ template <typename S>
   return (field != 0 && (s.PSL & kPslRS) != 0) ? field + 3 : field;
 }
 
+// These three are inlined so that the registers of a run of steps need no
+// address and may stay in machine registers.
 template <typename S>
-LoopCarried Carried(const S& s) {
+[[gnu::always_inline]] inline LoopCarried Carried(const S& s) {
   LoopCarried c{s.PSU, s.PSL, s.Page, s.FlagOut, {}};
   for (size_t k = 0; k < c.R.size(); ++k) c.R[k] = s.R[k];
   return c;
@@ -282,7 +284,7 @@ LoopCarried Carried(const S& s) {
 
 // Whether the registers carry what `c` holds into the next iteration.
 template <typename S>
-bool CarriesAsBefore(const Loop& loop, const S& s, const LoopCarried& c) {
+[[gnu::always_inline]] inline bool CarriesAsBefore(const Loop& loop, const S& s, const LoopCarried& c) {
   if (s.PSU != c.PSU || s.Page != c.Page || s.FlagOut != c.FlagOut ||
       ((s.PSL ^ c.PSL) & loop.carriedPsl) != 0)
     return false;
@@ -295,7 +297,7 @@ bool CarriesAsBefore(const Loop& loop, const S& s, const LoopCarried& c) {
 // Iterations that may be skipped from here, the loop's first instruction,
 // before the counters of closing BIRR or BDRR reach 0.
 template <typename S>
-int SkippableIterations(const Loop& loop, const S& s, int wanted) {
+[[gnu::always_inline]] inline int SkippableIterations(const Loop& loop, const S& s, int wanted) {
   for (int k = 0; k < loop.counterCount; ++k) {
     const LoopCounter& counter = loop.counters[k];
     if (counter.exit == 0) continue;
