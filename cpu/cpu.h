@@ -114,9 +114,9 @@ inline void StepCpu(float budget) {
   if (!(accumulator < static_cast<float>(Cpu.LastCycles))) {
     const bool early = Cpu.Variant == CoreVariant::Early;
     if (!cpu_core::Held(early)) {
-      const int op = ConsoleMemory[Cpu.IAR & 0xFFFF];
-      accumulator = (early ? cpu_core::kEarlyStepHandlers
-                           : cpu_core::kMorvaStepHandlers)[static_cast<std::size_t>(op)](accumulator);
+      const auto op = static_cast<std::size_t>(ConsoleMemory[Cpu.IAR & 0xFFFF]);
+      accumulator =
+          (early ? cpu_core::kEarlyStepHandlers : cpu_core::kMorvaStepHandlers)[op](accumulator);
     }
   }
   Cpu.CycleAccumulator = accumulator;

@@ -284,7 +284,8 @@ template <typename S>
 
 // Whether the registers carry what `c` holds into the next iteration.
 template <typename S>
-[[gnu::always_inline]] inline bool CarriesAsBefore(const Loop& loop, const S& s, const LoopCarried& c) {
+[[gnu::always_inline]] inline bool CarriesAsBefore(const Loop& loop, const S& s,
+                                                   const LoopCarried& c) {
   if (s.PSU != c.PSU || s.Page != c.Page || s.FlagOut != c.FlagOut ||
       ((s.PSL ^ c.PSL) & loop.carriedPsl) != 0)
     return false;
