@@ -420,14 +420,17 @@ int Steps(int count, float budget, const StepWatch* watch) {
   int phase = 0;
   Loop* loop = loops ? LoopAt(s.IAR, phase) : nullptr;
   for (;;) {
-    if (loop != nullptr) {
-      // A loop whose iterations are never skipped gains only the timing, and
-      // may be left long before the steps run out: its steps are timed a
-      // piece at a time, so a run that leaves it early has not timed them all.
+    // A loop whose iterations are never skipped gains only the timing: none
+    // when every step runs an instruction (a budget that pays for each, from
+    // an accumulator at or above 0), and it may be left long before the steps
+    // run out, so its steps are timed a piece at a time.
+    if (loop != nullptr &&
+        (loop->skips || budget < static_cast<float>(loop->maxCost) || accumulator < 0.0f ||
+         budget < last)) {
       const int horizon = loop->skips ? count - i : std::min(count - i, kLoopTimedSteps);
       i += RunLoop<Early>(s, *loop, phase, accumulator, last, budget, horizon, watch);
-      loop = nullptr;
     }
+    loop = nullptr;
     for (; i < count; ++i) {
       const float granted = accumulator + budget;
       if (granted < last) {

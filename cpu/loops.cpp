@@ -282,6 +282,7 @@ void Analyse(Loop& loop, int head, int branch) {
   if (at != branch) return;
   loop.steps[count++] = {branch, Cost(branch), op};
   loop.count = count;
+  for (int k = 0; k < count; ++k) loop.maxCost = std::max(loop.maxCost, loop.steps[k].cost);
   std::fill(std::begin(loop.phaseAt), std::end(loop.phaseAt), int8_t{-1});
   for (int k = 0; k < count; ++k) loop.phaseAt[loop.steps[k].address - head] = static_cast<int8_t>(k);
   ReadCode(head, loop.code);

@@ -54,6 +54,7 @@ struct Loop {
   int branch = -1;          // the closing branch
   bool runs = false;        // false: looked at, and not a loop of this kind
   int count = 0;            // instructions, the branch included
+  int maxCost = 0;          // the dearest instruction's cycles
   LoopStep steps[kLoopMaxInstructions] = {};
   int8_t phaseAt[kLoopMaxBytes] = {};   // by offset from `head`: the instruction there, or -1
   uint64_t code[3] = {};    // the loop's bytes from `head`, for checking
