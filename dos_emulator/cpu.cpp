@@ -2,8 +2,11 @@
 // its opcode's family by OpcodeHandler<op>. Handlers run with PC past the
 // opcode, charge their cycles to the budget, read memory directly and store
 // only through WriteConsoleRegister.
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "dos_emulator/pmemu.h"
@@ -238,6 +241,201 @@ constexpr int Cycles(int o) {
   return (o & 0x04) ? 4 : 3;
 }
 
+// Skipping iterations of short loops (RunScanline only). Within a scanline
+// nothing but the processor's own stores changes memory or PSU. So in a loop
+// that stores nothing, writes neither PSL nor PSU and leaves its straight
+// body only by the closing branch, an iteration depends on the registers
+// alone, but for counters: an ADDI or SUBI (with WC clear) whose register
+// nothing else touches and whose flags are overwritten before anything reads
+// them round the loop, and the closing BIRR or BDRR whose register nothing
+// else touches. When two arrivals at the head one iteration apart in one
+// scanline agree but for the counters, which moved by their steps, every
+// further iteration does the same. Those are skipped by stepping the counters,
+// up to where the BIRR or BDRR would leave, but for the last whole iteration
+// the budget allows: that one runs, and writes the counters' flags afresh
+// before the scanline can end.
+
+constexpr uint8_t kArithmetic = kCcMask | kCarry | kIdc | kOvf;
+constexpr int kLoopBytes = sizeof ShortLoop::code;
+
+constexpr int Length(int o) {
+  if (!(o & 0x10)) return (o & 0x0C) == 0 ? 1 : (o & 0x0C) == 0x0C ? 3 : 2;
+  if ((o & 0x18) == 0x18) return (o & 0x04) ? 3 : 2;
+  return ((o & 0xFC) == 0x74 || o == 0xB4 || o == 0xB5 || (o & 0xFC) == 0xF4) ? 2 : 1;
+}
+
+// What an instruction reads and writes: registers (bit n: Rn of the bank RS
+// selects) and PSL bits; `flag_writes` only those it always writes.
+// `allowed` is false for what rules skipping out.
+struct Footprint {
+  bool allowed = true;
+  uint8_t reads = 0, writes = 0, flag_reads = 0, flag_writes = 0;
+};
+
+// `b1` is the byte after the opcode.
+constexpr Footprint FootprintOf(int o, uint8_t b1) {
+  Footprint f;
+  const auto reg = static_cast<uint8_t>(1 << (o & 3));
+  if (Trapping(o) || o == 0x40) {
+    f.allowed = false;
+  } else if (o == 0xC0) {
+  } else if (!(o & 0x10)) {
+    const int base = o & 0xE0;
+    const int mode = o & 0x0C;
+    if (base == 0xC0) {
+      if (mode != 0) f.allowed = false;  // stores
+      else f.reads = 1, f.writes = reg;  // strz
+      return f;
+    }
+    uint8_t dest = reg;
+    if (mode == 0) {
+      dest = 1;
+      f.reads = reg;
+    } else if (mode == 0x0C && (b1 & 0x60)) {  // indexed: R0 takes the result
+      dest = 1;
+      f.reads = reg;
+      if ((b1 & 0x60) != 0x60) f.writes = reg;
+    }
+    if (base != 0x00) f.reads |= dest;
+    if (base != 0xE0) f.writes |= dest;
+    if (base == 0xE0) f.flag_reads = kCom, f.flag_writes = kCcMask;
+    else if (base == 0x80 || base == 0xA0) f.flag_reads = kWc | kCarry, f.flag_writes = kArithmetic;
+    else f.flag_writes = kCcMask;
+  } else if ((o & 0x18) == 0x18) {  // the closing branch
+    const int hi = o & 0xF0;
+    if (hi == 0x10 || hi == 0x90) f.flag_reads = (o & 3) == 3 ? 0 : kCcMask;
+    else if (hi == 0x50) f.reads = reg;
+    else if (hi == 0xD0 || hi == 0xF0) f.reads = f.writes = reg;
+    else f.allowed = false;  // calls
+  } else if (o == 0x12) {  // spsu
+    f.writes = 1;
+  } else if (o == 0x13) {  // spsl
+    f.writes = 1;
+    f.flag_reads = 0xFF;
+  } else if (o == 0xB4) {  // tpsu
+    f.flag_writes = kCcMask;
+  } else if (o == 0xB5) {  // tpsl
+    f.flag_reads = 0xFF;
+    f.flag_writes = kCcMask;
+  } else if ((o & 0xFC) == 0xF4) {  // tmi
+    f.reads = reg;
+    f.flag_writes = kCcMask;
+  } else if ((o & 0xFC) == 0x94) {  // dar
+    f.reads = f.writes = reg;
+    f.flag_reads = kCarry | kIdc;
+  } else if ((o & 0xFC) == 0x50 || (o & 0xFC) == 0xD0) {  // rrr, rrl
+    f.reads = f.writes = reg;
+    f.flag_reads = kWc | kCarry | kOvf;
+    f.flag_writes = kIdc;
+  } else {
+    f.allowed = false;  // returns, PSU and PSL writers
+  }
+  return f;
+}
+
+// Looks at the bytes from `head` to the branch at `branch` and fills `loop`.
+void AnalyseLoop(ShortLoop& loop, uint16_t head, uint16_t branch) {
+  loop = ShortLoop{};
+  loop.known = true;
+  loop.head = head;
+  loop.branch = branch;
+  if (branch >= kMemorySize) return;
+  const int end = branch + Length(Peek(branch));
+  if (end - head > kLoopBytes || end > static_cast<int>(kMemorySize)) return;
+  if ((Peek(branch) & 0x18) != 0x18 || (Peek(branch + 1) & 0x80)) return;  // indirect
+  Footprint f[kLoopBytes];
+  int ops[kLoopBytes], address[kLoopBytes];
+  int n = 0;
+  int at = head;
+  for (; at <= branch; at += Length(ops[n++])) {
+    ops[n] = Peek(at);
+    address[n] = at;
+    f[n] = FootprintOf(ops[n], Peek(at + 1));
+    if (!f[n].allowed || (at < branch && (ops[n] & 0x18) == 0x18)) return;
+  }
+  if (address[n - 1] != branch) return;
+  bool counter[kLoopBytes] = {};
+  for (int k = 0; k < n; ++k) {
+    const int op = ops[k];
+    const bool add_sub = (op & 0xDC) == 0x84;  // addi, subi
+    const bool closing = k == n - 1 && (op & 0xD0) == 0xD0;  // birr, bdrr
+    if (!add_sub && !closing) continue;
+    const auto reg = static_cast<uint8_t>(1 << (op & 3));
+    bool alone = true;
+    for (int j = 0; j < n; ++j)
+      if (j != k && ((f[j].reads | f[j].writes) & reg)) alone = false;
+    if (add_sub) {
+      // Its flags are overwritten before anything reads them, round the loop.
+      uint8_t pending = kArithmetic;
+      for (int j = (k + 1) % n; j != k && pending; j = (j + 1) % n) {
+        if (f[j].flag_reads & pending) alone = false;
+        pending = static_cast<uint8_t>(pending & ~f[j].flag_writes);
+      }
+    }
+    if (!alone) continue;
+    counter[k] = true;
+    const int v = Peek(address[k] + 1);
+    if (add_sub) {
+      loop.step[op & 3] = static_cast<uint8_t>((op & 0x20) ? -v : v);
+      loop.needs_no_carry = true;
+    } else {
+      loop.exit_step = (op & 0x20) ? -1 : 1;
+      loop.exit_reg = static_cast<uint8_t>(op & 3);
+      loop.step[op & 3] = static_cast<uint8_t>(loop.exit_step);
+    }
+  }
+  // The flags an ADDI or SUBI counter writes last differ from arrival to
+  // arrival; every other PSL bit repeats with the registers.
+  uint8_t later = 0, stepping = 0;
+  for (int k = n - 1; k >= 0; --k) {
+    if (counter[k]) stepping = static_cast<uint8_t>(stepping | (f[k].flag_writes & ~later));
+    later = static_cast<uint8_t>(later | f[k].flag_writes);
+  }
+  loop.psl_mask = static_cast<uint8_t>(~stepping);
+  for (int k = 0; k < n; ++k) loop.cost += Cycles(ops[k]);
+  loop.length = static_cast<uint8_t>(end - head);
+  std::memcpy(loop.code, g.memory + head, loop.length);
+  loop.skips = true;
+}
+
+// The closing branch at `branch` was taken back to `head`, leaving `budget`;
+// returns the budget after skipping, with the counters in g.emu.R moved on.
+[[gnu::noinline]] int32_t ArriveAtLoop(uint16_t head, uint16_t branch, int32_t budget,
+                                       uint8_t psl) {
+  ShortLoop& loop = g.short_loops[((head * 0x9E3779B1u) ^ (branch * 0x85EBCA77u)) >> 26];
+  if (!loop.known || loop.head != head || loop.branch != branch ||
+      (loop.skips && std::memcmp(g.memory + head, loop.code, loop.length) != 0))
+    AnalyseLoop(loop, head, branch);
+  if (!loop.skips) return budget;
+  uint8_t* R = g.emu.R;
+  // The last arrival was one iteration ago, in this scanline.
+  bool repeats = loop.scanline == g.scanline_serial &&
+                 int64_t{loop.budget} - budget == loop.cost &&
+                 ((loop.PSL ^ psl) & loop.psl_mask) == 0 &&
+                 !(loop.needs_no_carry && (psl & kWc));
+  for (int i = 0; i < 4; ++i)
+    if (R[i] != static_cast<uint8_t>(loop.R[i] + loop.step[i])) repeats = false;
+  if (repeats) {
+    // One whole iteration is left to run.
+    int32_t k = budget / loop.cost - 1;
+    if (loop.exit_step != 0) {
+      // Taken branches left before the counter reaches 0.
+      const int v = R[loop.exit_reg];
+      k = std::min(k, loop.exit_step < 0 ? (v - 1) & 255 : (255 - v) & 255);
+    }
+    if (k > 0) {
+      for (int i = 0; i < 4; ++i)
+        R[i] = static_cast<uint8_t>(R[i] + static_cast<uint32_t>(k) * loop.step[i]);
+      budget -= k * loop.cost;
+    }
+  }
+  loop.scanline = g.scanline_serial;
+  loop.budget = budget;
+  std::memcpy(loop.R, R, sizeof loop.R);
+  loop.PSL = psl;
+  return budget;
+}
+
 template <int O, typename E>
 [[gnu::always_inline]] inline void Execute(E& e) {
   constexpr int r = O & 3;
@@ -310,6 +508,7 @@ template <int O, typename E>
       }
     } else {
       // Branches: bit 2 selects absolute, the high nibble the kind.
+      [[maybe_unused]] const auto at = static_cast<uint16_t>(e.PC - 1);
       uint32_t target;
       if constexpr (O & 0x04) target = AbsoluteBranchAddress(e);
       else target = RelativeAddress(e);
@@ -325,6 +524,9 @@ template <int O, typename E>
       if (taken) {
         if (call) PushIn(e);
         e.PC = static_cast<uint16_t>(target);
+        if constexpr (std::is_same_v<E, Registers> && hi != 0x30 && hi != 0x70 && hi != 0xB0) {
+          if (target <= at) e.cycle_budget = ArriveAtLoop(e.PC, at, e.cycle_budget, e.PSL);
+        }
       }
     }
   }
@@ -348,6 +550,7 @@ void RunScanline() {
   // The registers are worked on in a copy, which the compiler keeps in
   // machine registers, and written back at the end (or before a monitor entry).
   Registers e(g.emu);
+  ++g.scanline_serial;
   do {
     switch (FetchByte(e)) {
 #define PMEMU_OP(n) \

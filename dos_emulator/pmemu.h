@@ -46,6 +46,28 @@ struct PaletteGroup {
 };
 constexpr int kPaletteGroups = 9;  // background, character colours 0-3, sprites 0-3
 
+// A short loop RunScanline met: what skipping its iterations needs, and the
+// registers at its last arrival at the head (cpu.cpp).
+struct ShortLoop {
+  uint16_t head = 0;
+  uint16_t branch = 0;         // the closing branch
+  bool known = false;          // analysed
+  bool skips = false;          // an iteration depends on the registers alone
+  uint8_t length = 0;          // bytes from the head to the end of the branch
+  uint8_t code[16]{};
+  uint8_t step[4]{};           // added to each register per iteration (counters)
+  int8_t exit_step = 0;        // the closing BIRR (+1) or BDRR (-1) is a counter
+  uint8_t exit_reg = 0;
+  bool needs_no_carry = false; // an ADDI or SUBI counter: with WC set it reads C
+  uint8_t psl_mask = 0;        // PSL bits that repeat with the registers
+  int32_t cost = 0;            // cycles of an iteration
+  uint64_t scanline = 0;       // the RunScanline call of the last arrival
+  int32_t budget = 0;
+  uint8_t R[4]{};
+  uint8_t PSL = 0;
+};
+constexpr int kShortLoops = 64;
+
 constexpr int kFrameLines = 208;
 constexpr int kFrameSpareLines = 8;  // sprites may run past the picture
 constexpr int kFramePitch = 512;
@@ -53,6 +75,10 @@ constexpr int kFramePitch = 512;
 struct PmemuGlobals {
   EmulatorState emu{};
   uint8_t memory[kMemorySize]{};
+
+  // Loops of the running program (RunScanline)
+  ShortLoop short_loops[kShortLoops]{};
+  uint64_t scanline_serial = 0;  // RunScanline calls
 
   // Video (renderer and VGA)
   uint8_t CharacterShapes[64][8]{};
@@ -130,7 +156,8 @@ using Handler = void (*)();
 extern const std::array<Handler, 256> HandlerTable;
 // Runs instructions, the first one whatever the budget, until the cycle
 // budget is below zero (the end of a scanline): as many StepEmulation calls
-// without their bookkeeping.
+// without their bookkeeping. Iterations of a short loop that only step its
+// counters are skipped, leaving the state running them would.
 void RunScanline();
 void WritePsl(uint8_t value);
 void WritePsu(uint8_t value);

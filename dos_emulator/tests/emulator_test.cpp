@@ -1,6 +1,9 @@
 // Start-up, ROM loading, "2001.Ini" and the step loop.
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -338,6 +341,299 @@ TEST_F(PmemuStepTest, HotKeys) {
   RunFrame();
   EXPECT_EQ(g.emu.frame_counter, before + 2);
   EXPECT_EQ(idles, 3);
+}
+
+// Random programs of short loops, of the kinds whose iterations may be
+// skipped and of kinds that rule it out, run a frame at a time by whole
+// scanlines and step by step; state and memory must agree after each frame.
+class PmemuLoopTest : public PmemuStepTest {
+ protected:
+  struct Snapshot {
+    EmulatorState e;
+    std::vector<uint8_t> memory;
+    bool monitor;
+  };
+  static Snapshot Take(bool monitor) {
+    return {g.emu, std::vector<uint8_t>(g.memory, g.memory + kMemorySize), monitor};
+  }
+  struct Setting {
+    uint32_t cycles;  // a line
+    int frames;
+  };
+  static constexpr Setting kLineLengths[] = {{0, 40}, {1, 20},  {3, 12},
+                                             {73, 8}, {500, 4}, {100000, 1}};
+  // Runs the program `load` puts in place (over nops at $0000-$0FFF) for
+  // the frames of `setting`, by whole scanlines and by steps.
+  void ExpectSameRuns(const Setting& setting, const std::string& name,
+                      const std::function<void()>& load) {
+    std::vector<Snapshot> runs[2];
+    for (int stepped = 0; stepped < 2; ++stepped) {
+      ResetMachineState();
+      std::memset(g.memory, 0xC0, 0x1000);
+      g.emu.CYCLESPERSCANLINE = setting.cycles;
+      g.frame_skip_countdown = 0;
+      g.speed_countdown = 1;
+      load();
+      try {
+        for (int f = 0; f < setting.frames; ++f) {
+          const uint32_t frame = g.emu.frame_counter;
+          if (stepped) {
+            while (g.emu.frame_counter == frame) StepEmulation();
+          } else {
+            RunEmulatedFrame();
+          }
+          runs[stepped].push_back(Take(false));
+        }
+      } catch (const MonitorEntry&) {
+        runs[stepped].push_back(Take(true));
+      }
+    }
+    const std::string where = name + ", " + std::to_string(setting.cycles) + " cycles a line";
+    ASSERT_EQ(runs[0].size(), runs[1].size()) << where;
+    for (size_t f = 0; f < runs[0].size(); ++f)
+      ExpectSame(runs[0][f], runs[1][f], where + ", frame " + std::to_string(f + 1));
+  }
+  static void ExpectSame(const Snapshot& a, const Snapshot& b, const std::string& where) {
+    const EmulatorState &x = a.e, &y = b.e;
+    ASSERT_EQ(a.monitor, b.monitor) << where;
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(x.R[i], y.R[i]) << where << ": R" << i;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(x.Rb[i], y.Rb[i]) << where << ": R" << i + 1 << "'";
+    for (int i = 0; i < 8; ++i)
+      ASSERT_EQ(x.return_stack[i], y.return_stack[i]) << where << ": stack " << i;
+    ASSERT_EQ(x.PC, y.PC) << where;
+    ASSERT_EQ(x.cycle_budget, y.cycle_budget) << where;
+    ASSERT_EQ(x.PSU, y.PSU) << where;
+    ASSERT_EQ(x.PSL, y.PSL) << where;
+    ASSERT_EQ(x.line, y.line) << where;
+    ASSERT_EQ(x.frame_counter, y.frame_counter) << where;
+    for (uint32_t i = 0; i < kMemorySize; ++i)
+      ASSERT_EQ(a.memory[i], b.memory[i]) << where << ": $" << std::hex << i;
+  }
+};
+
+// Builds a program at `origin`: register set-up, loops, and a branch back.
+class LoopProgram {
+ public:
+  static constexpr uint16_t kSubroutine = 0x0F80;  // addi,r3 1; retc,un
+  static constexpr uint16_t kPointers = 0x0F00;    // $18FF, then loop heads
+  static constexpr uint16_t kData = 0x0E00;
+
+  LoopProgram(std::mt19937& rng, uint16_t origin) : rng_(rng), origin_(origin) {
+    const bool in_ram = origin >= 0x1800;
+    for (int r = 0; r < 4; ++r) Emit({0x04 | r, Any()});            // lodi
+    Emit({0x75, 0xFF});                                               // cpsl: all clear
+    if (Chance(2)) Emit({0x77, Any() & 0x3B});                        // ppsl: RS WC COM C ...
+    const int loops = 2 + Pick(5);
+    for (int i = 0; i < loops; ++i) {
+      Loop(i);
+      if (in_ram && !operands_.empty() && Chance(2)) {
+        // Change an immediate operand of a loop met before.
+        const int r = 1 + Pick(3);
+        Emit({0x04 | r, Any()});
+        Absolute(0xCC | r, operands_[rng_() % operands_.size()]);
+      }
+    }
+    Absolute(0x1F, origin);  // bcta,un
+  }
+  const std::vector<uint8_t>& Code() const { return code_; }
+  const std::vector<uint8_t>& Heads() const { return heads_; }
+
+ private:
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  bool Chance(int n) { return Pick(n) == 0; }
+  int Any() { return Pick(256); }
+  uint16_t Here() const { return static_cast<uint16_t>(origin_ + code_.size()); }
+  void Emit(std::initializer_list<int> bytes) {
+    for (int b : bytes) code_.push_back(static_cast<uint8_t>(b));
+  }
+  void Immediate(int op) {
+    operands_.push_back(static_cast<uint16_t>(Here() + 1));
+    Emit({op, Any()});
+  }
+  void Absolute(int op, int address) { Emit({op, address >> 8, address & 0xFF}); }
+  int Readable() {
+    switch (Pick(4)) {
+      case 0: return 0x18FF;
+      case 1: return 0x18F0 + Pick(16);
+      case 2: return kData + Pick(256);
+      default: return Here();
+    }
+  }
+
+  void BodyInstruction(bool clean) {
+    const int r = Pick(4);
+    switch (Pick(clean ? 17 : 21)) {
+      case 0: Immediate(0x04 | r); break;                                       // lodi
+      case 1: case 2: Immediate(0x84 | r); break;                               // addi
+      case 3: Immediate(0xA4 | r); break;                                       // subi
+      case 4: Immediate((0x20 << Pick(2)) | 0x04 | r); break;                   // eori andi
+      case 5: Immediate(0x64 | r); break;                                       // iori
+      case 6: Immediate(0xE4 | r); break;                                       // comi
+      case 7: {  // register forms ($C0 nop, $C1-$C3 strz), halt left out
+        const int op = (0x20 * Pick(8)) | r;
+        Emit({op == 0x40 ? 0x41 : op});
+        break;
+      }
+      case 8: Emit({0xC0}); break;                                              // nop
+      case 9: Immediate(0xF4 | r); break;                                       // tmi
+      case 10: Emit({0xB4, Chance(2) ? 0x80 : Any()}); break;                   // tpsu
+      case 11: Emit({0xB5, Any()}); break;                                      // tpsl
+      case 12: Emit({Chance(2) ? 0x12 : 0x13}); break;                          // spsu spsl
+      case 13: Emit({(Chance(2) ? 0x50 : 0xD0) | r}); break;                    // rrr rrl
+      case 14: Emit({0x94 | r}); break;                                         // dar
+      case 15: {  // absolute reads, indexed or not
+        const int op = std::array{0x0C, 0x2C, 0x4C, 0x6C, 0x8C, 0xAC, 0xEC}[rng_() % 7];
+        Absolute(op | r, (Readable() & 0x1FFF) | (Pick(4) << 13));
+        break;
+      }
+      case 16:
+        if (Chance(2)) Absolute(0x0C | r, 0x8000 | kPointers);                   // loda indirect
+        else Emit({0x08 | r, Pick(0x80)});                                      // lodr
+        break;
+      case 17: Absolute(0xCC | r, 0x1800 + Pick(0xE0)); break;                  // stra
+      case 18: Emit({Chance(2) ? 0x75 : 0x77, Any()}); break;                   // cpsl ppsl
+      case 19: Absolute(0x3F, kSubroutine); break;                              // bsta,un
+      default: Emit({0x93}); break;                                             // lpsl
+    }
+  }
+
+  void Loop(int index) {
+    const int r = Pick(4);
+    if (Chance(2)) Emit({0x04 | r, std::array{0, 1, 255, Any()}[rng_() % 4]});  // lodi
+    const uint16_t head = Here();
+    heads_.push_back(static_cast<uint8_t>(head >> 8));
+    heads_.push_back(static_cast<uint8_t>(head));
+    const bool clean = !Chance(4);
+    switch (Pick(7)) {
+      case 0:  // wait for a line
+        Absolute(0x0C | r, 0x18FF);
+        Immediate(0xE4 | r);
+        break;
+      case 1:
+        Emit({0xB4, 0x80});  // tpsu: the sense bit
+        break;
+      case 2: case 3: {  // a counter among instructions on other registers
+        const int counter = Pick(4);
+        const int other = (counter + 1 + Pick(3)) & 3;
+        const int before = Pick(3), after = Pick(2);
+        for (int n = 0; n < before + after + 1; ++n) {
+          if (n == before) {
+            Immediate((Chance(2) ? 0x84 : 0xA4) | counter);
+            continue;
+          }
+          switch (Pick(6)) {
+            case 0: Immediate(0x04 | other); break;                 // lodi
+            case 1: Immediate(0xE4 | other); break;                 // comi
+            case 2: Absolute(0x0C | other, Readable()); break;     // loda
+            case 3: Emit({0xB4, 0x80}); break;                      // tpsu
+            case 4: Immediate(0x44 | other); break;                 // andi
+            default: BodyInstruction(clean); break;
+          }
+        }
+        break;
+      }
+      default:
+        for (int n = Pick(4); n > 0; --n) BodyInstruction(clean);
+        break;
+    }
+    // The closing branch, relative or absolute, back to the head.
+    const int kind = std::array{0x18, 0x98, 0x58, 0xD8, 0xF8, 0xF8, 0xD8, 0x38}[rng_() % 8] | r;
+    if (Chance(2)) {
+      // Now and then indirect, through the head's pointer.
+      Absolute(kind | 0x04, Chance(6) ? 0x8000 | (kPointers + 2 + 2 * index) : head);
+    } else {
+      Emit({kind, (head - (Here() + 2)) & 0x7F});
+    }
+  }
+
+  std::mt19937& rng_;
+  uint16_t origin_;
+  std::vector<uint8_t> code_;
+  std::vector<uint8_t> heads_;      // pointers to the loops' heads
+  std::vector<uint16_t> operands_;  // immediate operands
+};
+
+TEST_F(PmemuLoopTest, LoopsAtTheEdgesOfSkipping) {
+  struct Case {
+    const char* name;
+    uint16_t origin;
+    std::vector<uint8_t> code;
+  };
+  const Case cases[] = {
+      // The loop is left and entered again within a line, where it arrives
+      // as it did before it was left.
+      {"entered again", 0x0000,
+       {0x07, 0x08,    // start: lodi,r3 8
+        0x87, 0x01,    // loop:  addi,r3 1
+        0xE7, 0x0A,    //        comi,r3 10
+        0x98, 0x7A,    //        bcfr,eq loop
+        0x1B, 0x76}},  //        bctr,un start
+      // The counter's flags, stale after a skip, are rewritten before a
+      // line can end.
+      {"counter second", 0x0000,
+       {0x06, 0x05,    // loop: lodi,r2 5
+        0x84, 0x5B,    //       addi,r0 $5B
+        0x1B, 0x7A}},  //       bctr,un loop
+      // Registers repeat, CC does not.
+      {"flags alternate", 0x0000,
+       {0x07, 0x00,    // start: lodi,r3 0
+        0xB5, 0x80,    // loop:  tpsl $80
+        0xFB, 0x7C,    //        bdrr,r3 loop
+        0x1B, 0x78}},  //        bctr,un start
+      // Code in RAM turns the load into a store indexed by the counter.
+      {"code changed", 0x1A00,
+       {0x84, 0x01,          // start: addi,r0 1
+        0x07, 0x40,          //        lodi,r3 $40
+        0x85, 0x01,          // loop:  addi,r1 1
+        0x0E, 0x1A, 0x60,    //        loda,r2 $1A60 (then stra,r0 $1800,r1)
+        0xFB, 0x79,          //        bdrr,r3 loop
+        0x06, 0xCD, 0xCE, 0x1A, 0x06,  // lodi,r2 $CD  stra,r2 $1A06
+        0x06, 0x78, 0xCE, 0x1A, 0x07,  // lodi,r2 $78  stra,r2 $1A07
+        0x06, 0x00, 0xCE, 0x1A, 0x08,  // lodi,r2 0    stra,r2 $1A08
+        0x1F, 0x1A, 0x00}},  //        bcta,un start
+  };
+  for (const Case& c : cases) {
+    for (const Setting& setting : kLineLengths) {
+      ExpectSameRuns(setting, c.name, [&] {
+        std::memcpy(g.memory + c.origin, c.code.data(), c.code.size());
+        g.emu.PC = c.origin;
+      });
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST_F(PmemuLoopTest, RandomLoops) {
+  unsigned seed = std::random_device{}();
+  if (const char* s = std::getenv("PMEMU_LOOP_SEED")) seed = static_cast<unsigned>(std::stoul(s));
+  std::printf("seed %u (PMEMU_LOOP_SEED)\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  for (int program = 0; program < 120; ++program) {
+    const Setting& setting = kLineLengths[program % 6];
+    const uint16_t origins[] = {0x0000, 0x0123, 0x1A00};
+    const uint16_t origin = origins[rng() % 3];
+    const LoopProgram built(rng, origin);
+    if (built.Code().size() > 0xF0) continue;
+    std::vector<uint8_t> data(256);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+    const auto start_budget = static_cast<int32_t>(rng() % 200);
+    char where[40];
+    std::snprintf(where, sizeof where, "program %d at $%04X", program, origin);
+    ExpectSameRuns(setting, where, [&] {
+      std::memcpy(g.memory + origin, built.Code().data(), built.Code().size());
+      std::memcpy(g.memory + LoopProgram::kData, data.data(), data.size());
+      g.memory[LoopProgram::kPointers] = 0x18;
+      g.memory[LoopProgram::kPointers + 1] = 0xFF;
+      std::memcpy(g.memory + LoopProgram::kPointers + 2, built.Heads().data(),
+                  built.Heads().size());
+      const uint8_t subroutine[] = {0x87, 0x01, 0x17};
+      std::memcpy(g.memory + LoopProgram::kSubroutine, subroutine, sizeof subroutine);
+      g.emu.PC = origin;
+      g.emu.cycle_budget = start_budget;
+    });
+    if (HasFatalFailure()) return;
+  }
 }
 
 TEST_F(PmemuEmulatorTest, HaltReturnsToTheMonitorAndF5Resets) {
