@@ -258,6 +258,11 @@ constexpr int Cycles(int o) {
 constexpr uint8_t kArithmetic = kCcMask | kCarry | kIdc | kOvf;
 constexpr int kLoopBytes = sizeof ShortLoop::code;
 
+// The 16 bytes from `head` (at most $3FF0).
+void ReadCode(uint16_t head, uint64_t (&words)[2]) {
+  std::memcpy(words, g.memory + head, sizeof words);
+}
+
 constexpr int Length(int o) {
   if (!(o & 0x10)) return (o & 0x0C) == 0 ? 1 : (o & 0x0C) == 0x0C ? 3 : 2;
   if ((o & 0x18) == 0x18) return (o & 0x04) ? 3 : 2;
@@ -341,7 +346,7 @@ void AnalyseLoop(ShortLoop& loop, uint16_t head, uint16_t branch) {
   loop.branch = branch;
   if (branch >= kMemorySize) return;
   const int end = branch + Length(Peek(branch));
-  if (end - head > kLoopBytes || end > static_cast<int>(kMemorySize)) return;
+  if (end - head > kLoopBytes || head + kLoopBytes > static_cast<int>(kMemorySize)) return;
   if ((Peek(branch) & 0x18) != 0x18 || (Peek(branch + 1) & 0x80)) return;  // indirect
   Footprint f[kLoopBytes];
   int ops[kLoopBytes], address[kLoopBytes];
@@ -393,8 +398,9 @@ void AnalyseLoop(ShortLoop& loop, uint16_t head, uint16_t branch) {
   }
   loop.psl_mask = static_cast<uint8_t>(~stepping);
   for (int k = 0; k < n; ++k) loop.cost += Cycles(ops[k]);
-  loop.length = static_cast<uint8_t>(end - head);
-  std::memcpy(loop.code, g.memory + head, loop.length);
+  for (int i = 0; i < end - head; ++i) loop.mask[i / 8] |= uint64_t{0xFF} << (8 * (i % 8));
+  ReadCode(head, loop.code);
+  for (int i = 0; i < 2; ++i) loop.code[i] &= loop.mask[i];
   loop.skips = true;
 }
 
@@ -403,35 +409,46 @@ void AnalyseLoop(ShortLoop& loop, uint16_t head, uint16_t branch) {
 [[gnu::noinline]] int32_t ArriveAtLoop(uint16_t head, uint16_t branch, int32_t budget,
                                        uint8_t psl) {
   ShortLoop& loop = g.short_loops[((head * 0x9E3779B1u) ^ (branch * 0x85EBCA77u)) >> 26];
-  if (!loop.known || loop.head != head || loop.branch != branch ||
-      (loop.skips && std::memcmp(g.memory + head, loop.code, loop.length) != 0))
-    AnalyseLoop(loop, head, branch);
-  if (!loop.skips) return budget;
+  if (!loop.known || loop.head != head || loop.branch != branch) AnalyseLoop(loop, head, branch);
+  // A skip needs the budget of two iterations, one skipped and one left to
+  // run; the budget only falls within a scanline, so no later arrival skips.
+  if (!loop.skips || budget < 2 * loop.cost) return budget;
   uint8_t* R = g.emu.R;
-  // The last arrival was one iteration ago, in this scanline.
-  bool repeats = loop.scanline == g.scanline_serial &&
-                 int64_t{loop.budget} - budget == loop.cost &&
-                 ((loop.PSL ^ psl) & loop.psl_mask) == 0 &&
-                 !(loop.needs_no_carry && (psl & kWc));
-  for (int i = 0; i < 4; ++i)
-    if (R[i] != static_cast<uint8_t>(loop.R[i] + loop.step[i])) repeats = false;
-  if (repeats) {
-    // One whole iteration is left to run.
-    int32_t k = budget / loop.cost - 1;
-    if (loop.exit_step != 0) {
-      // Taken branches left before the counter reaches 0.
-      const int v = R[loop.exit_reg];
-      k = std::min(k, loop.exit_step < 0 ? (v - 1) & 255 : (255 - v) & 255);
+  uint32_t now;
+  std::memcpy(&now, R, sizeof now);
+  // One iteration since the last arrival, in this scanline: only the loop
+  // ran, so its code is as it was then.
+  if (loop.scanline == g.scanline_serial && int64_t{loop.budget} - budget == loop.cost) {
+    if (now == loop.next_R && ((loop.PSL ^ psl) & loop.psl_mask) == 0 &&
+        !(loop.needs_no_carry && (psl & kWc))) {
+      // Every further iteration repeats this one. One whole iteration is
+      // left to run.
+      int32_t k = budget / loop.cost - 1;
+      if (loop.exit_step != 0) {
+        // Taken branches left before the counter reaches 0.
+        const int v = R[loop.exit_reg];
+        k = std::min(k, loop.exit_step < 0 ? (v - 1) & 255 : (255 - v) & 255);
+      }
+      if (k > 0) {
+        for (int i = 0; i < 4; ++i)
+          R[i] = static_cast<uint8_t>(R[i] + static_cast<uint32_t>(k) * loop.step[i]);
+        std::memcpy(&now, R, sizeof now);
+        budget -= k * loop.cost;
+      }
     }
-    if (k > 0) {
-      for (int i = 0; i < 4; ++i)
-        R[i] = static_cast<uint8_t>(R[i] + static_cast<uint32_t>(k) * loop.step[i]);
-      budget -= k * loop.cost;
+  } else {
+    uint64_t code[2];
+    ReadCode(head, code);
+    if (((code[0] ^ loop.code[0]) & loop.mask[0]) | ((code[1] ^ loop.code[1]) & loop.mask[1])) {
+      AnalyseLoop(loop, head, branch);
+      if (!loop.skips) return budget;
     }
   }
   loop.scanline = g.scanline_serial;
   loop.budget = budget;
-  std::memcpy(loop.R, R, sizeof loop.R);
+  uint8_t next[4];
+  for (int i = 0; i < 4; ++i) next[i] = static_cast<uint8_t>(R[i] + loop.step[i]);
+  std::memcpy(&loop.next_R, next, sizeof next);
   loop.PSL = psl;
   return budget;
 }

@@ -53,8 +53,8 @@ struct ShortLoop {
   uint16_t branch = 0;         // the closing branch
   bool known = false;          // analysed
   bool skips = false;          // an iteration depends on the registers alone
-  uint8_t length = 0;          // bytes from the head to the end of the branch
-  uint8_t code[16]{};
+  uint64_t code[2]{};          // 16 bytes from the head
+  uint64_t mask[2]{};          // the loop's among them
   uint8_t step[4]{};           // added to each register per iteration (counters)
   int8_t exit_step = 0;        // the closing BIRR (+1) or BDRR (-1) is a counter
   uint8_t exit_reg = 0;
@@ -63,7 +63,7 @@ struct ShortLoop {
   int32_t cost = 0;            // cycles of an iteration
   uint64_t scanline = 0;       // the RunScanline call of the last arrival
   int32_t budget = 0;
-  uint8_t R[4]{};
+  uint32_t next_R = 0;         // the registers one iteration later
   uint8_t PSL = 0;
 };
 constexpr int kShortLoops = 64;
