@@ -604,7 +604,7 @@ TEST_F(PmemuLoopTest, LoopsAtTheEdgesOfSkipping) {
 }
 
 TEST_F(PmemuLoopTest, RandomLoops) {
-  unsigned seed = std::random_device{}();
+  unsigned seed = 20261217;
   if (const char* s = std::getenv("PMEMU_LOOP_SEED")) seed = static_cast<unsigned>(std::stoul(s));
   std::printf("seed %u (PMEMU_LOOP_SEED)\n", seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
