@@ -324,6 +324,22 @@ Loop* LoopAt(int iar, int& phase) {
   return &loop;
 }
 
+// One step of the interpreter's cycle arithmetic on the loop's instruction at
+// `at`: true when the granted budget covers the last cost and the instruction
+// runs (its cost becomes `last`, `at` moves on).
+static inline bool TimedStep(const Loop& loop, int& at, float& accumulator, float& last, float budget) {
+  const float granted = accumulator + budget;
+  if (granted < last) {
+    accumulator = granted;
+    return false;
+  }
+  const int cycles = loop.steps[at].cost;
+  accumulator = granted - static_cast<float>(cycles);
+  last = static_cast<float>(cycles);
+  if (++at == loop.count) at = 0;
+  return true;
+}
+
 void TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last, float budget, int steps,
               LoopTiming& timing) {
   const uint32_t budgetBits = std::bit_cast<uint32_t>(budget);
@@ -358,17 +374,9 @@ void TimeLoop(const Loop& loop, int phase, uint32_t accumulator, int last, float
   int instructions = 0;
   int at = phase;
   for (int i = 0; i < steps; ++i) {
-    const float granted = a + budget;
-    if (granted < l) {
-      a = granted;
-      continue;
-    }
-    const int cycles = loop.steps[at].cost;
-    a = granted - static_cast<float>(cycles);
-    l = static_cast<float>(cycles);
-    lastOut = cycles;
+    if (!TimedStep(loop, at, a, l, budget)) continue;
+    lastOut = static_cast<int>(l);
     ++instructions;
-    if (++at == loop.count) at = 0;
   }
   timing.instructions = instructions;
   timing.accumulator = std::bit_cast<uint32_t>(a);
@@ -384,18 +392,8 @@ int StepsForInstructions(const Loop& loop, int phase, int instructions, float& a
                          float& last, float budget) {
   int steps = 0;
   int at = phase;
-  for (int done = 0; done < instructions; ++steps) {
-    const float granted = accumulator + budget;
-    if (granted < last) {
-      accumulator = granted;
-      continue;
-    }
-    const int cycles = loop.steps[at].cost;
-    accumulator = granted - static_cast<float>(cycles);
-    last = static_cast<float>(cycles);
-    ++done;
-    if (++at == loop.count) at = 0;
-  }
+  for (int done = 0; done < instructions; ++steps)
+    if (TimedStep(loop, at, accumulator, last, budget)) ++done;
   return steps;
 }
 
