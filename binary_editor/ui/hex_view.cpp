@@ -1,8 +1,6 @@
 #include "binary_editor/ui/hex_view.h"
 
 #include <wx/caret.h>
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
@@ -12,6 +10,7 @@
 
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/ui/child_frame.h"
+#include "binary_editor/ui/clipboard_formats.h"
 #include "binary_editor/ui/command_ids.h"
 #include "binary_editor/ui/dialog_hooks.h"
 #include "binary_editor/ui/file_names.h"
@@ -415,38 +414,23 @@ void HexView::OnEditPaste() {
     return;
   }
   const auto& s = AppState().settings;
-  if (s.enablePasteText && wxTheClipboard->Open()) {
-    wxTextDataObject data;
-    const bool ok = wxTheClipboard->IsSupported(wxDF_TEXT) && wxTheClipboard->GetData(data);
-    wxTheClipboard->Close();
-    if (ok) {
-      const wxScopedCharBuffer bytes = data.GetText().utf8_str();
-      if (bytes.length() > 0) {
-        model_.PasteBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
-                          static_cast<int>(bytes.length()));
-        Redraw();
-        return;
-      }
-    }
+  std::vector<uint8_t> bytes;
+  if (s.enablePasteText && ReadClipboardText(bytes)) {
+    // Empty text pastes nothing.
+    if (!bytes.empty()) model_.PasteBytes(bytes.data(), static_cast<int>(bytes.size()));
+    Redraw();
+    return;
   }
   if (s.showClipboardWizard) {
     ShowClipboardWizard(this, *this);
     Redraw();
     return;
   }
-  if (!wxTheClipboard->Open()) {
+  if (!ReadFirstClipboardBlock(bytes)) {
     wxBell();
     return;
   }
-  wxTextDataObject text;
-  const bool ok = wxTheClipboard->IsSupported(wxDF_TEXT) && wxTheClipboard->GetData(text);
-  wxTheClipboard->Close();
-  if (!ok) {
-    wxBell();
-    return;
-  }
-  const wxScopedCharBuffer bytes = text.GetText().utf8_str();
-  model_.PasteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.length()));
+  if (!bytes.empty()) model_.PasteBytes(bytes.data(), static_cast<int>(bytes.size()));
   Redraw();
 }
 

@@ -1,12 +1,9 @@
 // Clipboard Content Wizard: lists the data formats on the clipboard with
 // their sizes and pastes the chosen one's raw bytes at the caret or over the
-// whole document. The toolkit's clipboard is asked for a fixed list of
-// formats (it cannot enumerate them); each is numbered like the format it
-// corresponds to, custom ones from 0xC000 on.
+// whole document. The formats and their bytes come from clipboard_formats.h.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -17,6 +14,7 @@
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/dravent_doc.h"
 #include "binary_editor/ui/art.h"
+#include "binary_editor/ui/clipboard_formats.h"
 #include "binary_editor/ui/dialog_hooks.h"
 #include "binary_editor/ui/dialogs/dialog_common.h"
 #include "binary_editor/ui/dialogs/logic/caret.h"
@@ -28,29 +26,7 @@ namespace dravent::ui {
 
 namespace {
 
-struct Candidate {
-  int number;
-  wxDataFormat format;
-};
-
-std::vector<Candidate> Candidates() {
-  return {
-      {1, wxDataFormat(wxDF_TEXT)},
-      {13, wxDataFormat("text/plain;charset=utf-8")},
-      {8, wxDataFormat("image/bmp")},
-      {6, wxDataFormat("image/tiff")},
-      {12, wxDataFormat("audio/x-wav")},
-      {15, wxDataFormat(wxDF_FILENAME)},
-      {0xC000, wxDataFormat("text/html")},
-      {0xC001, wxDataFormat("image/png")},
-      {0xC002, wxDataFormat("image/jpeg")},
-      {0xC003, wxDataFormat("application/octet-stream")},
-  };
-}
-
 struct Listed {
-  int number;
-  wxDataFormat format;
   std::vector<uint8_t> bytes;
   std::string info;
 };
@@ -118,23 +94,17 @@ class ClipboardWizard : public wxDialog {
 
   void ListFormats() {
     const std::string owner = dialogs::DialogString(62009);  // the toolkit does not name the owner
-    if (!wxTheClipboard->Open()) {
+    std::vector<ClipboardBlock> blocks;
+    if (!ReadClipboardBlocks(blocks)) {
       Unavailable(62007);
       return;
     }
-    for (const Candidate& c : Candidates()) {
-      if (listed_.size() >= 32 || !wxTheClipboard->IsSupported(c.format)) continue;
-      wxCustomDataObject data(c.format);
-      if (!wxTheClipboard->GetData(data)) continue;
-      const auto* p = static_cast<const uint8_t*>(data.GetData());
-      Listed entry{c.number, c.format, std::vector<uint8_t>(p, p + data.GetSize()), {}};
-      entry.info = dialogs::ClipboardFormatInfo(dialogs::ClipboardListEntry(c.number),
-                                                dialogs::ClipboardLengthText(static_cast<long long>(entry.bytes.size())),
-                                                owner);
-      formats_->Append(Wx(dialogs::ClipboardListEntry(c.number)));
-      listed_.push_back(std::move(entry));
+    for (ClipboardBlock& block : blocks) {
+      const std::string entry = dialogs::ClipboardListEntry(block.number);
+      const std::string length = dialogs::ClipboardLengthText(static_cast<long long>(block.bytes.size()));
+      formats_->Append(Wx(entry));
+      listed_.push_back({std::move(block.bytes), dialogs::ClipboardFormatInfo(entry, length, owner)});
     }
-    wxTheClipboard->Close();
     if (listed_.empty()) {
       Unavailable(62008);
       return;

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""dravent's paste tried as a user would, under Xvfb with openbox (the
+sessions and the runner of dravent_gui.py):
+
+    python3 dravent_edit_gui.py PATH/TO/dravent [test ...]
+
+The clipboard is filled by xclip, as STRING or as UTF8_STRING only; every
+test checks the document's bytes in the saved file. Exit 77 (skip) without
+Xvfb, xdotool, ImageMagick, openbox or xclip.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import dravent_gui as gui  # noqa: E402
+import screen  # noqa: E402
+from dravent_gui import check, Failure  # noqa: E402
+from screen import keys, window, windows, geometry, wait_for, xdo  # noqa: E402
+
+# Bytes no text conversion keeps: a NUL, Latin-1 letters, 0xFF, a CR LF.
+LATIN = b"He\x00llo \xe9\xff\r\n"
+UTF8 = "H\u00e9\u20ac \u00ff\u4e2d".encode("utf-8") + b"\x00\x01"
+BASE = bytes([0xAA]) * 16
+
+
+class Clipboard:
+    """xclip serving bytes as one target, in the foreground so that it can be ended."""
+
+    def __init__(self):
+        self.proc = None
+
+    def put(self, data, target):
+        self.stop()
+        self.proc = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.proc.stdin.write(data)
+        self.proc.stdin.close()
+        offered = lambda: target in subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+            capture_output=True, text=True, timeout=5).stdout.split()
+        check(wait_for(offered, 10), "xclip does not offer %s" % target)
+
+    def stop(self):
+        if self.proc:
+            self.proc.kill()
+            self.proc.wait()
+            self.proc = None
+
+
+def saved(s, path):
+    """Saves with Ctrl+S and gives the file's bytes once the title says it is saved."""
+    s.focus()
+    keys("ctrl+s")
+    name = os.path.basename(path).replace(".", r"\.")
+    check(wait_for(lambda: window(r"^Dravent - %s$" % name, 0.1), 10), "the save did not end")
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def click_picture(name, wid):
+    """Clicks one of the program's pictures (a tab's, a button's) in a window."""
+    picture = screen.Picture(os.path.join(gui.ICONS, name + ".png"))
+    found = wait_for(lambda: picture.find(screen.screenshot(), geometry(wid)), 5)
+    check(found, "no %s picture shown" % name)
+    click((found[0][0] + picture.w // 2, found[0][1] + picture.h // 2))
+
+
+def view_point(s, dx, dy):
+    x, y, w, h = s.rect()
+    return x + dx, y + dy
+
+
+def click(point, button=1):
+    xdo("mousemove", *point)
+    time.sleep(0.2)
+    xdo("click", button)
+    time.sleep(0.4)
+
+
+# ---------------------------------------------------------------- tests
+
+
+def paste_session(s, settings, wizard):
+    """Pastes LATIN offered as STRING, then UTF8 offered as UTF8_STRING, at
+    the start of the document; the file then holds exactly those bytes."""
+    with open(s.settings_path, "a") as f:
+        f.write("[Settings]\n" + settings)
+    path = s.file("doc.bin", BASE)
+    clip = Clipboard()
+    try:
+        s.start("doc.bin")
+        click(view_point(s, 120, 150))
+        keys("ctrl+Home")
+        expected = BASE
+        for data, target in ((LATIN, "STRING"), (UTF8, "UTF8_STRING")):
+            clip.put(data, target)
+            s.focus()
+            keys("ctrl+v")
+            if wizard:
+                dialog = window(r"^Clipboard Content Wizard$", 10)
+                check(dialog, "Paste opened no wizard for %s" % target)
+                xdo("windowactivate", "--sync", dialog)
+                time.sleep(0.3)
+                keys("Return")
+                check(wait_for(lambda: not windows(r"^Clipboard Content Wizard$"), 10),
+                      "the wizard stayed open for %s" % target)
+            expected = expected[:len(expected) - len(BASE)] + data + BASE
+            got = saved(s, path)
+            check(got == expected, "after pasting %s: %s, expected %s" % (target, got.hex(" "), expected.hex(" ")))
+        return path, expected
+    finally:
+        clip.stop()
+
+
+def test_paste_text(s):
+    """With EnablePasteText, Paste writes the clipboard text's bytes as offered."""
+    paste_session(s, "EnablePasteText=1\nShowClipboardWizard=1\n", wizard=False)
+
+
+def test_paste_through_wizard(s):
+    """Without it, Paste opens the Clipboard Content Wizard, which lists the
+    text (STRING and UTF8_STRING alike); OK writes its bytes."""
+    paste_session(s, "EnablePasteText=0\nShowClipboardWizard=1\n", wizard=True)
+
+
+def test_paste_first_format_and_own_buffer(s):
+    """With neither, Paste writes the clipboard's first format whole; once the
+    program's own buffer holds bytes, Paste writes those, whatever the
+    clipboard holds."""
+    path, expected = paste_session(s, "EnablePasteText=0\nShowClipboardWizard=0\n", wizard=False)
+    # Copy the first four bytes, paste them at the end.
+    clip = Clipboard()
+    try:
+        clip.put(b"not this", "UTF8_STRING")
+        s.focus()
+        keys("ctrl+Home", *(["shift+Right"] * 8), "ctrl+c", "Right", "ctrl+End", "ctrl+v")
+        got = saved(s, path)
+        check(got == expected + expected[:4], "own buffer pasted as %s" % got.hex(" "))
+    finally:
+        clip.stop()
+
+
+def test_wizard_lists_text_forms(s):
+    """The wizard lists text offered as UTF8_STRING (not "empty") and pastes
+    it over the whole document when asked."""
+    path = s.file("doc.bin", BASE)
+    clip = Clipboard()
+    try:
+        s.start("doc.bin")
+        clip.put(UTF8, "UTF8_STRING")
+        s.menu("t", "c")
+        dialog = window(r"^Clipboard Content Wizard$", 10)
+        check(dialog, "no wizard from the Tools menu")
+        xdo("windowactivate", "--sync", dialog)
+        time.sleep(0.3)
+        # The Location tab: paste over the entire document, then Yes to the warning.
+        click_picture("tab_location", dialog)
+        keys("alt+e", "Return")
+        box = window(r"^Warning$", 10)
+        check(box, "no warning before pasting over the document")
+        xdo("windowactivate", "--sync", box)
+        keys("alt+y")
+        check(wait_for(lambda: not windows(r"^Clipboard Content Wizard$"), 10), "the wizard stayed open")
+        got = saved(s, path)
+        check(got == UTF8, "the document holds %s" % got.hex(" "))
+    finally:
+        clip.stop()
+
+
+TESTS = [test_paste_text, test_paste_through_wizard, test_paste_first_format_and_own_buffer,
+         test_wizard_lists_text_forms]
+
+
+def main():
+    if not shutil.which("xclip"):
+        print("skipped: xclip missing")
+        return 77
+    if os.environ.get("DRAVENT_GUI_INNER") != "1" and shutil.which("xvfb-run"):
+        env = dict(os.environ, DRAVENT_GUI_INNER="1")
+        return subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable,
+                                os.path.abspath(__file__)] + sys.argv[1:], env=env)
+    gui.TESTS = TESTS
+    return gui.main()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
