@@ -62,7 +62,7 @@ HexView::HexView(wxWindow* parent, ChildFrame* frame, std::shared_ptr<CDraventDo
   Bind(wxEVT_LEFT_DOWN, &HexView::OnLeftDown, this);
   Bind(wxEVT_LEFT_UP, &HexView::OnLeftUp, this);
   Bind(wxEVT_MOTION, &HexView::OnMotion, this);
-  Bind(wxEVT_RIGHT_UP, &HexView::OnRightUp, this);
+  Bind(wxEVT_RIGHT_DOWN, &HexView::OnRightDown, this);
   Bind(wxEVT_CONTEXT_MENU, &HexView::OnContextMenu, this);
   Bind(wxEVT_SET_FOCUS, &HexView::OnSetFocus, this);
   Bind(wxEVT_KILL_FOCUS, &HexView::OnKillFocus, this);
@@ -339,12 +339,15 @@ void HexView::OnLeftUp(wxMouseEvent& event) {
 
 void HexView::OnCaptureLost(wxMouseCaptureLostEvent&) {}
 
-void HexView::OnRightUp(wxMouseEvent& event) {
+// The caret moves on the press: the context menu opens on it (and takes the
+// release), so its commands act at the clicked cell.
+void HexView::OnRightDown(wxMouseEvent& event) {
+  SetFocus();
   if (auto* f = TheMainFrame()) f->DataTipCancel();
   if (model_.initialised) {
     int column, row;
     CellAt(event.GetPosition(), column, row);
-    model_.RButtonUp(column, std::max(row, 0));
+    model_.RButtonDown(column, std::max(row, 0));
     AfterInput();
   }
   event.Skip();  // raises the context menu event
@@ -373,14 +376,16 @@ void HexView::OnContextMenu(wxContextMenuEvent& event) {
     insert->Append(kCmdInsertBytes, "&Bytes...");
     insert->Append(kCmdInsertSymbol, "&Symbol...");
     menu.AppendSubMenu(insert, "&Insert");
+    // The keys beside the view commands, as in the View menu (text after a
+    // tab is taken for a key).
     auto* viewMenu = new wxMenu;
-    viewMenu->AppendRadioItem(kCmdViewByte, "&Byte\t8 bits");
-    viewMenu->AppendRadioItem(kCmdViewWord, "&Word\t16 bits");
-    viewMenu->AppendRadioItem(kCmdViewDouble, "&Double\t32 bits");
-    viewMenu->AppendRadioItem(kCmdViewLong, "&Long\t64 bits");
-    viewMenu->AppendRadioItem(kCmdViewAscii, "&ASCII View\tText only");
+    viewMenu->AppendRadioItem(kCmdViewByte, "&Byte\tF8");
+    viewMenu->AppendRadioItem(kCmdViewWord, "&Word\tF9");
+    viewMenu->AppendRadioItem(kCmdViewDouble, "&Double\tF10");
+    viewMenu->AppendRadioItem(kCmdViewLong, "&Long\tF11");
+    viewMenu->AppendRadioItem(kCmdViewAscii, "&ASCII View\tF12");
     viewMenu->AppendSeparator();
-    viewMenu->AppendCheckItem(kCmdViewAsciiPane, "ASCII &Pane");
+    viewMenu->AppendCheckItem(kCmdViewAsciiPane, "ASCII &Pane\tF7");
     menu.AppendSubMenu(viewMenu, "&View");
     menu.AppendSeparator();
   }

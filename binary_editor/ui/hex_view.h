@@ -77,7 +77,7 @@ class HexView : public wxWindow, public DraventViewAccess {
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
   void OnMotion(wxMouseEvent& event);
-  void OnRightUp(wxMouseEvent& event);
+  void OnRightDown(wxMouseEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnSetFocus(wxFocusEvent& event);
   void OnKillFocus(wxFocusEvent& event);

@@ -570,7 +570,7 @@ void HexViewModel::LButtonUp(int column, int row) {
   else if (doc.m_selAnchor >= 0) doc.m_selEnd = now;
 }
 
-void HexViewModel::RButtonUp(int column, int row) {
+void HexViewModel::RButtonDown(int column, int row) {
   PlaceCaret(column, row);
   const CaretInfo c = Caret();
   SnapCaret(c.nibble, c.pane);

@@ -105,7 +105,8 @@ class HexViewModel {
   void LButtonDown(int column, int row, bool shift);
   void DragTo(int column, int row);
   void LButtonUp(int column, int row);
-  void RButtonUp(int column, int row);
+  // A right click: the caret goes to the cell, the selection stays.
+  void RButtonDown(int column, int row);
 
   // Edit commands; 0 success, 1 failure.
   int CopySelectionToBuffer();

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""dravent's paste tried as a user would, under Xvfb with openbox (the
-sessions and the runner of dravent_gui.py):
+"""dravent's paste and right click tried as a user would, under Xvfb with
+openbox (the sessions and the runner of dravent_gui.py):
 
     python3 dravent_edit_gui.py PATH/TO/dravent [test ...]
 
@@ -173,8 +173,62 @@ def test_wizard_lists_text_forms(s):
         clip.stop()
 
 
+def test_right_click_places_caret(s):
+    """A right click moves the caret to the clicked byte before its menu opens
+    (the selection stays); typing and the menu's Insert Bytes act there."""
+    path = s.file("doc.bin", bytes(4096))
+    s.start("doc.bin")
+    keys("Insert")  # overwrite
+    first, second = view_point(s, 150, 190), view_point(s, 330, 250)
+    click(first)
+    keys("1", "1")
+    click(second)
+    keys("2", "2")
+    marked = saved(s, path)
+    ones = [i for i, b in enumerate(marked) if b & 0x0F == 1 or b >> 4 == 1]
+    twos = [i for i, b in enumerate(marked) if b & 0x0F == 2 or b >> 4 == 2]
+    check(ones and twos and not set(ones) & set(twos), "the two clicks did not mark apart: %s %s" % (ones, twos))
+    # Caret at the first place; right click on the second, Escape, type.
+    click(first)
+    click(second, button=3)
+    keys("Escape")
+    s.focus()
+    keys("3", "3")
+    got = saved(s, path)
+    want = bytearray(marked)
+    for i in twos:
+        want[i] = int(bytes([want[i]]).hex().replace("2", "3"), 16)
+    check(got == bytes(want), "typing after a right click changed %s, not %s" %
+          ([i for i in range(len(got)) if got[i] != marked[i]], twos))
+    # A selection of two bytes at the first place outlives a right click:
+    # Delete removes it.
+    click(first)
+    keys(*(["shift+Right"] * 4))
+    click(second, button=3)
+    keys("Escape")
+    s.focus()
+    keys("Delete")
+    check(len(saved(s, path)) == len(got) - 2, "the right click ended the selection")
+    # Insert > Bytes from the menu of a right click writes at the clicked byte.
+    click(first)
+    click(second, button=3)
+    time.sleep(0.5)
+    keys("i", "b")
+    dialog = window(r"^Insert Bytes$", 10)
+    check(dialog, "the menu's Insert > Bytes opened no dialog")
+    xdo("windowactivate", "--sync", dialog)
+    time.sleep(0.3)
+    keys("ctrl+a")  # the Value field has the focus
+    xdo("type", "0x5A")
+    keys("Return")
+    check(wait_for(lambda: not windows(r"^Insert Bytes$"), 10), "Insert Bytes stayed open")
+    before = saved(s, path)  # overwrite mode: one byte became 5A
+    changed = [i for i in range(len(before)) if before[i] == 0x5A]
+    check(changed == [twos[0]], "Insert Bytes wrote at %s, the right click was on %d" % (changed, twos[0]))
+
+
 TESTS = [test_paste_text, test_paste_through_wizard, test_paste_first_format_and_own_buffer,
-         test_wizard_lists_text_forms]
+         test_wizard_lists_text_forms, test_right_click_places_caret]
 
 
 def main():
