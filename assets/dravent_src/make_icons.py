@@ -568,6 +568,29 @@ def undo_picture(c):
     icon_undo(c)
 
 
+def symbol_picture(c):
+    """The character grid: cells of glyphs, one chosen."""
+    c.box(0, 1, 15, 14, OUTLINE, WHITE)
+    for x in (5, 10):
+        c.line(x, 2, x, 13, LIGHT)
+    for y in (5, 10):
+        c.line(1, y, 14, y, LIGHT)
+    for cx in (1, 6, 11):
+        for cy in (1, 6, 11):
+            c.bits(cx + 1, cy + 1, [".#.", "#.#", "###"], GREY)
+    c.fill(6, 6, 9, 9, NAVY)
+    c.bits(7, 7, ["##", "##"], WHITE)
+
+
+def special_picture(c):
+    """The list of named control codes, the first one chosen."""
+    c.box(0, 1, 15, 14, OUTLINE, WHITE)
+    c.fill(1, 2, 14, 5, BLUE)
+    for y, col in ((3, WHITE), (7, GREY), (10, GREY), (13, GREY)):
+        c.line(2, y, 3, y, col)
+        c.line(6, y, 12 - (y % 3), y, col)
+
+
 TABS = {
     "tab_document": tab(lambda c: page(c), (236, 240, 250, 255)),
     "tab_selection": tab(selection_picture, (236, 240, 250, 255)),
@@ -577,6 +600,8 @@ TABS = {
     "tab_undo": tab(undo_picture, (250, 244, 230, 255)),
     "tab_bookmarks": tab(icon_bookmarks, (250, 244, 230, 255)),
     "tab_datatip": tab(datatip_picture, (250, 244, 230, 255)),
+    "tab_symbol": tab(symbol_picture, (244, 240, 250, 255)),
+    "tab_special": tab(special_picture, (244, 240, 250, 255)),
 }
 
 # Wizard pictures, 64 x 160: a gradient strip with a large emblem.

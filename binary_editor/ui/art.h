@@ -16,7 +16,7 @@ wxBitmap Picture(const char* name);
 // Indices in the dialog image list.
 enum DialogImage {
   kImageDocument, kImageSelection, kImageLocation, kImageContent, kImageGeneral,
-  kImageUndo, kImageBookmarks, kImageDataTip, kDialogImageCount
+  kImageUndo, kImageBookmarks, kImageDataTip, kImageSymbol, kImageSpecial, kDialogImageCount
 };
 // The application's dialog image list (19 x 19 tab pictures); made on first
 // use, lives as long as the program. Null when a picture is missing.

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""dravent's paste and right click tried as a user would, under Xvfb with
-openbox (the sessions and the runner of dravent_gui.py):
+"""dravent's paste, right click and Insert Symbol tried as a user would,
+under Xvfb with openbox (the sessions and the runner of dravent_gui.py):
 
     python3 dravent_edit_gui.py PATH/TO/dravent [test ...]
 
@@ -227,8 +227,53 @@ def test_right_click_places_caret(s):
     check(changed == [twos[0]], "Insert Bytes wrote at %s, the right click was on %d" % (changed, twos[0]))
 
 
+def grid_origin(image, region):
+    """Top-left of the Insert Symbol grid: the chosen cell (code 0) is the
+    first black block of at least 12 x 16 pixels in the region."""
+    rx, ry, rw, rh = region
+    for y in range(ry, ry + rh - 16):
+        row = image.row(y, rx, rx + rw)
+        x = 0
+        while x < rw - 12:
+            if all(row[(x + i) * 3:(x + i) * 3 + 3] == b"\x00\x00\x00" for i in range(12)):
+                if all(image.pixel(rx + x + 2, y + j) == (0, 0, 0) for j in range(16)):
+                    return rx + x - 1, y - 1
+                x += 12
+            x += 1
+    return None
+
+
+def test_insert_symbol_keeps_code(s):
+    """The last cell (0xFF), a visit to the Special tab with nothing chosen
+    in its list, back: Insert writes FF."""
+    path = s.file("doc.bin", bytes(8))
+    s.start("doc.bin")
+    click(view_point(s, 120, 150))
+    keys("ctrl+Home", "Insert")  # overwrite the first byte
+    s.menu("i", "s")
+    dialog = window(r"^Insert Symbol$", 10)
+    check(dialog, "no Insert Symbol dialog")
+    xdo("windowactivate", "--sync", dialog)
+    time.sleep(0.8)
+    place = geometry(dialog)
+    origin = grid_origin(screen.screenshot(), place)
+    check(origin, "no grid with its chosen cell found")
+    # Cells of 18 x 22 pixels: the middle of the last one.
+    click((origin[0] + 31 * 18 + 9, origin[1] + 7 * 22 + 11))
+    keys("ctrl+Page_Down", delay=0.7)  # the Special tab: nothing chosen in its list
+    keys("alt+i")
+    time.sleep(0.5)
+    click_picture("tab_symbol", dialog)  # and once more from the Symbol tab
+    keys("alt+i")
+    time.sleep(0.5)
+    keys("Escape")
+    check(wait_for(lambda: not windows(r"^Insert Symbol$"), 10), "Insert Symbol stayed open")
+    got = saved(s, path)
+    check(got[:2] == b"\xff\xff", "Insert Symbol wrote %s" % got[:2].hex(" "))
+
+
 TESTS = [test_paste_text, test_paste_through_wizard, test_paste_first_format_and_own_buffer,
-         test_wizard_lists_text_forms, test_right_click_places_caret]
+         test_wizard_lists_text_forms, test_right_click_places_caret, test_insert_symbol_keeps_code]
 
 
 def main():

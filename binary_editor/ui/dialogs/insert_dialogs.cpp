@@ -4,7 +4,7 @@
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/dialog.h>
-#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -15,6 +15,7 @@
 
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/dravent_doc.h"
+#include "binary_editor/ui/art.h"
 #include "binary_editor/ui/dialog_hooks.h"
 #include "binary_editor/ui/dialogs/dialog_common.h"
 #include "binary_editor/ui/dialogs/logic/dialog_strings.h"
@@ -191,13 +192,18 @@ class InsertSymbolDialog : public wxDialog {
     auto* specialPage = new wxPanel(tabs);
     auto* s2 = new wxBoxSizer(wxVERTICAL);
     s2->Add(new wxStaticText(specialPage, wxID_ANY, "Special Symbols"), 0, wxALL, 4);
-    list_ = new wxListBox(specialPage, wxID_ANY, wxDefaultPosition, wxSize(-1, 8 * SymbolGrid::kCellH));
-    for (int c = 0; c <= 32; ++c) list_->Append(Wx(dialogs::SymbolListItem(c)));
-    list_->SetSelection(0);
+    // Items in columns, as many as the height takes. This list leaves the
+    // selection alone when it gets the focus (a visit to the tab keeps the code).
+    list_ = new wxListView(specialPage, wxID_ANY, wxDefaultPosition, wxSize(-1, 8 * SymbolGrid::kCellH),
+                           wxLC_LIST | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
+    for (int c = 0; c <= 32; ++c) list_->InsertItem(c, Wx(dialogs::SymbolListItem(c)));
+    ShowInList(0);
     s2->Add(list_, 1, wxEXPAND | wxALL, 4);
     specialPage->SetSizer(s2);
-    tabs->AddPage(symbolPage, "Symbol  ");
-    tabs->AddPage(specialPage, "Special  ");
+    tabs->SetImageList(DialogImageList());
+    const bool images = DialogImageList() != nullptr;
+    tabs->AddPage(symbolPage, "Symbol  ", false, images ? kImageSymbol : -1);
+    tabs->AddPage(specialPage, "Special  ", false, images ? kImageSpecial : -1);
     top->Add(tabs, 1, wxEXPAND | wxALL, 6);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* insert = new wxButton(this, wxID_OK, "&Insert");
@@ -213,22 +219,32 @@ class InsertSymbolDialog : public wxDialog {
       Select(dialogs::SymbolAtPoint(e.GetX(), e.GetY(), (size.x - 1) / 32, (size.y - 1) / 8));
     });
     grid_->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { Insert(); });
-    list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
-      if (list_->GetSelection() >= 0) {
-        code_ = list_->GetSelection();
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+      if (e.GetIndex() >= 0 && e.GetIndex() <= 0x20 && e.GetIndex() != code_) {
+        code_ = static_cast<int>(e.GetIndex());
         ShowCode();
       }
     });
-    list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Insert(); });
+    list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { Insert(); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Insert(); }, wxID_OK);
   }
 
  private:
   void Select(int code) {
     code_ = code;
-    if (code <= 0x20) list_->SetSelection(code);
-    else list_->SetSelection(wxNOT_FOUND);
+    ShowInList(code);
     ShowCode();
+  }
+
+  // The list selects the code when it has a name, nothing otherwise.
+  void ShowInList(int code) {
+    const long shown = list_->GetFirstSelected();
+    if (shown == code) return;
+    if (shown >= 0) list_->Select(shown, false);
+    if (code <= 0x20) {
+      list_->Select(code);
+      list_->Focus(code);
+    }
   }
 
   void ShowCode() {
@@ -256,7 +272,7 @@ class InsertSymbolDialog : public wxDialog {
   int code_ = 0;
   SymbolGrid* grid_;
   wxStaticText* codeText_;
-  wxListBox* list_;
+  wxListView* list_;
 };
 
 }  // namespace
