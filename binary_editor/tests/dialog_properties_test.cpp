@@ -68,6 +68,28 @@ TEST_F(DialogProperties, PathsAndTimes) {
   tzset();
 }
 
+// The folder display keeps the path's end in sight: the usual shortening,
+// then fewer last characters while the display is too narrow.
+TEST(FolderPathDisplay, FitsTheWidthKeepingTheEnd) {
+  const std::string path = "/tmp/d_long_folder_name_number_one/sub_folder_second_level";
+  auto within = [](size_t n) { return [n](const std::string& s) { return s.size() <= n; }; };
+  struct Case {
+    std::string path;
+    size_t room;
+    std::string shown;
+  } cases[] = {
+      {"/tmp/short", 100, "/tmp/short"},
+      {path, 100, "/tm...er_name_number_one/sub_folder_second_level"},
+      {path, 30, "/tm.../sub_folder_second_level"},
+      {path, 5, "/tm...l"},                             // never less than the last one
+      {"/tmp/abcdefgh", 10, "/tm...efgh"},              // within the limit, still too wide
+      {"/tmp/ab", 3, "/tmp/ab"},                        // too short to shorten
+      {"/x/\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4/\xc3\xa4" "bc", 10, "/x/...\xc3\xa4" "bc"},  // no split character
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FitPath(c.path, 45, 42, within(c.room)), c.shown) << c.path << " in " << c.room;
+}
+
 TEST_F(DialogProperties, FolderWalk) {
   std::filesystem::create_directories(Path("b/inner"));
   std::filesystem::create_directories(Path("a"));

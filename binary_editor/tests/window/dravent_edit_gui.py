@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""dravent's paste, right click and Insert Symbol tried as a user would,
-under Xvfb with openbox (the sessions and the runner of dravent_gui.py):
+"""dravent's paste, right click, Insert Symbol and folder dialog tried as a
+user would, under Xvfb with openbox (the sessions and the runner of
+dravent_gui.py):
 
     python3 dravent_edit_gui.py PATH/TO/dravent [test ...]
 
@@ -272,8 +273,74 @@ def test_insert_symbol_keeps_code(s):
     check(got[:2] == b"\xff\xff", "Insert Symbol wrote %s" % got[:2].hex(" "))
 
 
+def path_row(image, dialog):
+    """Dark pixels of the path display's line (just above the buttons),
+    as (x, y)."""
+    x, y, w, h = dialog
+    points = []
+    for j in range(y + h - 90, y + h - 40):
+        row = image.row(j, x, x + w)
+        for i in range(w):
+            if sum(row[i * 3:i * 3 + 3]) < 200:
+                points.append((x + i, j))
+    return points
+
+
+def test_folder_dialog_shows_name(s):
+    """In a long path the chosen folder's name shows, at the dialog's size
+    and narrower: choosing another folder of the same length changes the
+    end of the display."""
+    deep = os.path.join(s.dir, "d_long_folder_name_number_one")
+    for name in ("sub_folder_second_level_a", "sub_folder_second_level_b"):
+        os.makedirs(os.path.join(deep, name))
+    with open(s.settings_path, "a") as f:
+        f.write("[Settings]\nBookmarkFile=1\n")  # Use Bookmark Files: browsing enabled
+    s.start(s.file("doc.bin", bytes(8)), cwd=deep)
+    s.menu("t", "o")
+    options = window(r"^Options$", 10)
+    check(options, "no Options dialog")
+    xdo("windowactivate", "--sync", options)
+    time.sleep(0.5)
+    # The Bookmarks tab, then its browse button.
+    click_picture("tab_bookmarks", options)
+    click_picture("browse", options)
+    dialog = window(r"^Select folder$", 10)
+    check(dialog, "no Select folder dialog")
+    xdo("windowactivate", "--sync", dialog)
+    time.sleep(0.5)
+
+    def ends(width):
+        if width:
+            x, y, w, h = geometry(dialog)
+            xdo("windowsize", dialog, width, h)
+            time.sleep(0.8)
+        place = geometry(dialog)
+        x, y, w, h = place
+        seen = []
+        for n in (1, 2):  # ".." first, then the two folders
+            click((x + 60, y + 45 + 0))  # the tree's first line
+            keys(*(["Down"] * n), delay=0.3)
+            time.sleep(0.5)
+            seen.append(screen.screenshot())
+        points = screen.differences(seen[0], seen[1], (x, y + h - 90, w, 50))
+        dark = path_row(seen[1], place)
+        check(points, "at width %d choosing the other folder changes nothing in the path" % w)
+        check(dark and max(p[0] for p in dark) < x + w - 8,
+              "at width %d the path runs to the dialog's edge" % w)
+        return w
+
+    ends(None)
+    check(ends(330) < 360, "the dialog does not get narrower")
+    keys("Escape")
+    options = window(r"^Options$", 5)
+    if options:
+        xdo("windowactivate", "--sync", options)
+        keys("Escape")
+
+
 TESTS = [test_paste_text, test_paste_through_wizard, test_paste_first_format_and_own_buffer,
-         test_wizard_lists_text_forms, test_right_click_places_caret, test_insert_symbol_keeps_code]
+         test_wizard_lists_text_forms, test_right_click_places_caret, test_insert_symbol_keeps_code,
+         test_folder_dialog_shows_name]
 
 
 def main():

@@ -112,4 +112,20 @@ std::string ChosenPath(const std::string& folder, const std::string& entry) {
   return path.substr(0, kMaxChosenPath);
 }
 
+std::string FitPath(const std::string& path, size_t limit, size_t tail,
+                    const std::function<bool(const std::string&)>& fits) {
+  std::vector<size_t> starts;  // where each character begins
+  for (size_t i = 0; i < path.size(); ++i)
+    if ((static_cast<unsigned char>(path[i]) & 0xC0) != 0x80 || starts.empty()) starts.push_back(i);
+  const size_t n = starts.size();
+  if (n <= limit && fits(path)) return path;
+  if (n < 8) return path;  // nothing to gain
+  // Over the limit the usual form first; within it, one shorter than the path.
+  const std::string head = path.substr(0, starts[3]) + "...";
+  for (size_t t = n > limit ? std::min(tail, n - 4) : n - 7;; --t) {
+    std::string text = head + path.substr(starts[n - t]);
+    if (t <= 1 || fits(text)) return text;
+  }
+}
+
 }  // namespace dravent::dialogs

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,11 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 std::string EnterFolder(const std::string& folder, const std::string& entry);
 // The chosen path: the folder and the selected entry (none or ".." adds nothing).
 std::string ChosenPath(const std::string& folder, const std::string& entry);
+// The path display: the path unchanged up to limit characters, else its
+// first three, "..." and its last tail ones; while that is wider than the
+// display (fits says no), fewer of the last ones, down to one. Characters
+// are UTF-8 sequences and are never split.
+std::string FitPath(const std::string& path, size_t limit, size_t tail,
+                    const std::function<bool(const std::string&)>& fits);
 
 }  // namespace dravent::dialogs
