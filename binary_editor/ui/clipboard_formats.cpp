@@ -14,12 +14,14 @@ struct Candidate {
 };
 
 // The toolkit cannot list what the clipboard holds, so a fixed list is
-// asked. Text forms first, each under the number of the format it stands
-// for; others from 0xC000 on, as custom formats are numbered.
+// asked, each under the number of the format it stands for, others from
+// 0xC000 on, as custom formats are numbered. Text forms first, UTF-8 before
+// STRING: an owner gives STRING only in Latin-1 and spells other characters
+// out as escapes.
 constexpr Candidate kCandidates[] = {
-    {1, "STRING", true},
     {13, "UTF8_STRING", true},
     {0xC004, "text/plain;charset=utf-8", true},
+    {1, "STRING", true},
     {8, "image/bmp", false},
     {6, "image/tiff", false},
     {12, "audio/x-wav", false},

@@ -18,8 +18,9 @@ struct ClipboardBlock {
 // 32. False when the clipboard cannot be opened.
 bool ReadClipboardBlocks(std::vector<ClipboardBlock>& blocks);
 
-// The clipboard's text in the first form offered: STRING, UTF8_STRING, then
-// text/plain;charset=utf-8. False when it holds no text or cannot be opened.
+// The clipboard's text in the first form offered: UTF8_STRING,
+// text/plain;charset=utf-8, then STRING. False when it holds no text or
+// cannot be opened.
 bool ReadClipboardText(std::vector<uint8_t>& bytes);
 
 // The first looked-for format the clipboard offers, whole; false for none.
