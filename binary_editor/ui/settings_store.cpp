@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "binary_editor/dravent_app.h"
+#include "binary_editor/ui/file_names.h"
 
 namespace dravent::ui {
 
@@ -40,7 +41,7 @@ void LoadSettings() {
   s.cursorPosIndicator = static_cast<int>(config->ReadLong("CursorPosIndicator", 0));
   s.bookmarkFile = static_cast<int>(config->ReadLong("BookmarkFile", 0));
   s.bookmarkFolder =
-      WithTrailingSlash(config->Read("BookmarkFilePlacement", "./").ToStdString());
+      WithTrailingSlash(FileNameBytes(config->Read("BookmarkFilePlacement", "./")));
   config->SetPath("/");
 }
 
@@ -58,7 +59,7 @@ void SaveSettings() {
   config->Write("UndoNotification", s.undoNotification);
   config->Write("CursorPosIndicator", s.cursorPosIndicator);
   config->Write("BookmarkFile", s.bookmarkFile);
-  config->Write("BookmarkFilePlacement", wxString::FromUTF8(s.bookmarkFolder));
+  config->Write("BookmarkFilePlacement", FileNameString(s.bookmarkFolder));
   config->Write("MRULen", s.mruLen);
   config->SetPath("/");
   config->Flush();
