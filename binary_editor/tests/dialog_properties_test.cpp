@@ -56,6 +56,9 @@ TEST_F(DialogProperties, PathsAndTimes) {
   EXPECT_EQ(ShortenPath(forty, 30, 24), "/ab...opqrst/uvwxyz0123/456789");
   EXPECT_EQ(ShortenPath(forty, 45, 42), forty);
   EXPECT_EQ(ShortenPath(forty + "/0123456", 45, 42).size(), 48u);
+  // Counted in characters: a two-byte letter is kept whole at either end.
+  const std::string accented = "/\xc3\xa9t\xc3\xa9/abcdefghijklmnopqrstuvwxyz/\xc3\xa9t\xc3\xa9";
+  EXPECT_EQ(ShortenPath(accented, 30, 24), "/\xc3\xa9t...ghijklmnopqrstuvwxyz/\xc3\xa9t\xc3\xa9");
   // 23:30 UTC seen two hours east of UTC
   const char* old = getenv("TZ");
   const std::string saved = old ? old : "";

@@ -26,8 +26,7 @@ const char* const kMonths[] = {"January", "February", "March",     "April",   "M
 }  // namespace
 
 std::string ShortenPath(const std::string& path, size_t limit, size_t tail) {
-  if (path.size() <= limit) return path;
-  return path.substr(0, 3) + "..." + path.substr(path.size() - tail);
+  return FitPath(path, limit, tail, [](const std::string&) { return true; });
 }
 
 std::string LastModifiedText(time_t when) {

@@ -22,7 +22,8 @@ struct PropertiesTexts {
 PropertiesTexts DocumentProperties(CDraventDoc& doc);
 // "%02i:%02i:%02i   (%i %s, %04i)" of a time in local time.
 std::string LastModifiedText(time_t when);
-// A text longer than limit as its first three characters, "..." and its last tail ones.
+// A text longer than limit characters as its first three, "..." and its last
+// tail ones; UTF-8 sequences are never split.
 std::string ShortenPath(const std::string& path, size_t limit, size_t tail);
 
 // Select folder.
