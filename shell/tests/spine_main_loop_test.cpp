@@ -112,6 +112,29 @@ TEST_F(SpineMainLoopTest, CommandLineComesAfterTheSavedStateAndConfiguration) {
   EXPECT_EQ(Shell.Ntsc, 0);
 }
 
+// A name that is no file, or --help, is named in the log and the start goes
+// on as without it: the library, or the game saved at the last exit.
+TEST_F(SpineMainLoopTest, AnArgumentThatNamesNoFileStartsAsWithout) {
+  for (const char* arg : {"nonexist.bin", "--help"}) {
+    SCOPED_TRACE(arg);
+    ResetMorvaState();
+    Loop.AppDir = dir_.string();
+    ASSERT_TRUE(Start({arg}));
+    EXPECT_EQ(Shell.LibraryShown, 1);
+    EXPECT_EQ(LogLines.Lines[0].rfind(std::string("ERR:Cannot read file ") + arg + " at ", 0), 0u);
+    Passes(2);
+    EXPECT_EQ(Shell.LibraryShown, 1);
+  }
+  LoadFile(Game("old.bin").string());
+  ASSERT_TRUE(WriteSnapshot((dir_ / "savestate.sna").string()));
+  ResetMorvaState();
+  Loop.AppDir = dir_.string();
+  ASSERT_TRUE(Start({"nonexist.bin"}));
+  EXPECT_EQ(Shell.LibraryShown, 0);
+  EXPECT_EQ(Shell.RomSize, 4096);
+  EXPECT_EQ(ConsoleMemory[1], 0x2A);
+}
+
 TEST_F(SpineMainLoopTest, PassesRunTheLoadedProgram) {
   ASSERT_TRUE(Start({Game("run.bin").string()}));
   Passes(3);
