@@ -187,10 +187,28 @@ std::string SnapshotPath(const std::string& dir) {
 
 }  // namespace
 
+std::string StateFolder(const std::string& dir) {
+  if (platform::FolderWritable(dir)) return dir;
+  const std::string user = platform::UserStateDir("varnoss");
+  return user.empty() ? dir : user;
+}
+
+std::string SnapshotToRead(const std::string& dir) {
+  std::error_code ec;
+  const std::string folder = StateFolder(dir);
+  if (std::filesystem::is_regular_file(SnapshotPath(folder), ec)) return SnapshotPath(folder);
+  if (folder != dir && std::filesystem::is_regular_file(SnapshotPath(dir), ec)) return SnapshotPath(dir);
+  return "";
+}
+
 bool SaveStateAtExit(const std::string& dir) {
   if (!ShippedName(dir)) return true;
+  const std::string folder = StateFolder(dir);
+  std::error_code ec;
+  // A failure to make the folder shows when writing into it.
+  if (folder != dir) std::filesystem::create_directories(folder, ec);
   std::string error;
-  if (WriteVarnossSnapshot(SnapshotPath(dir), &error)) return true;
+  if (WriteVarnossSnapshot(SnapshotPath(folder), &error)) return true;
   std::fprintf(stderr, "varnoss: %s\n", error.c_str());
   return false;
 }
@@ -675,11 +693,7 @@ bool VarnossStartUp(const std::vector<std::string>& args) {
   ResetVarnossState();
   std::fill_n(ConsoleMemory, console::kMemorySize, uint8_t{0});
   FillDefaultKeyMap();
-  {
-    std::error_code ec;
-    const std::string path = SnapshotPath(platform::AppDir());
-    if (std::filesystem::is_regular_file(path, ec)) ReadVarnossSnapshot(path);
-  }
+  if (const std::string path = SnapshotToRead(platform::AppDir()); !path.empty()) ReadVarnossSnapshot(path);
   for (size_t i = 1; i < args.size(); ++i) HandleArgument(args[i]);
   FillVarnossPalette();
   BuildBitTable();

@@ -97,9 +97,17 @@ void HotkeyStep();
 // The register line text ("IAR ... R6 n").
 std::string RegisterLineText();
 
-// At exit: savestate.sna into `dir` when it holds the program under its
-// shipped name. False, with the reason on standard error, when the file could
-// not be written (the program then ends with status 1).
+// The folder of savestate.sna for the program's folder `dir`: `dir` itself
+// when it can be written, else the user's state folder $XDG_STATE_HOME/varnoss
+// (~/.local/state/varnoss).
+std::string StateFolder(const std::string& dir);
+// The snapshot to resume at start-up: the one in StateFolder(dir), else one
+// left in `dir` when that is another folder; "" when there is none.
+std::string SnapshotToRead(const std::string& dir);
+// At exit: savestate.sna into StateFolder(dir) (made when missing) when `dir`
+// holds the program under its shipped name. False, with the reason on
+// standard error, when the file could not be written (the program then ends
+// with status 1).
 bool SaveStateAtExit(const std::string& dir);
 
 // One pass of the main loop; false once Escape or a quit request ends it.

@@ -67,22 +67,56 @@ bool ApplyOption(const std::string& arg, bool morva) {
   return true;
 }
 
-void HandleArgument(const std::string& arg) {
-  Shell.LibraryShown = 0;
-  if (ApplyOption(arg, true)) return;
+namespace {
 
-  // Not an option: a file, perhaps quoted.
-  const std::string name = ArgumentFileName(arg);
-  if (!name.empty()) LoadFile(name);
-}
-
-std::string ArgumentFileName(const std::string& arg) {
+// The name without one leading '-' or '"' and a trailing '"'.
+std::string Unquoted(const std::string& arg) {
   std::string name = arg;   // keeps its own case
   if (!name.empty() && (name.front() == '-' || name.front() == '"')) name.erase(0, 1);
   if (!name.empty() && name.back() == '"') name.pop_back();
+  return name;
+}
+
+// Why the argument names no file that can be read.
+std::string RefusalOf(const std::string& arg) {
+  const std::string name = Unquoted(arg);
+  std::error_code ec;
+  if (!name.empty() && std::filesystem::is_directory(name, ec)) return "is a folder";
+  if (name.empty() || !std::filesystem::exists(name, ec))
+    return !arg.empty() && arg.front() == '-' ? "no such option or file" : "no such file";
+  if (!std::filesystem::is_regular_file(name, ec)) return "not a file";
+  return "cannot be read";
+}
+
+}  // namespace
+
+void HandleArgument(const std::string& arg) {
+  if (ApplyOption(arg, true)) {
+    Shell.LibraryShown = 0;
+    return;
+  }
+
+  // Not an option: a file, perhaps quoted.
+  const std::string name = ArgumentFileName(arg);
+  if (name.empty()) {
+    // Named, and the start goes on as without the argument.
+    LogMessage("ERR:Cannot read file " + arg);
+    std::fprintf(stderr, "morva: cannot open %s: %s\n", arg.c_str(), RefusalOf(arg).c_str());
+    return;
+  }
+  Shell.LibraryShown = 0;
+  LoadFile(name);
+}
+
+std::string ArgumentFileName(const std::string& arg) {
+  const std::string name = Unquoted(arg);
   if (name.empty()) return {};
   std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec) ? name : std::string{};
+  if (!std::filesystem::is_regular_file(name, ec)) return {};
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) return {};
+  std::fclose(f);
+  return name;
 }
 
 void ApplyConfigLine(const std::string& line) {

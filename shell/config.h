@@ -6,7 +6,9 @@
 
 #include <string>
 
-// Applies one command-line argument: an option, or else a file to load.
+// Applies one command-line argument: an option, or else a file to load. Both
+// start the emulator without the library view; an argument that is neither
+// is named in the log and on standard error and changes nothing else.
 void HandleArgument(const std::string& arg);
 
 // Applies a command-line option, in any case: the ones both emulators know,
@@ -15,7 +17,8 @@ void HandleArgument(const std::string& arg);
 bool ApplyOption(const std::string& arg, bool morva);
 
 // The file an argument that is not an option names: without one leading '-'
-// or '"' and a trailing '"'. Empty when that is no regular file.
+// or '"' and a trailing '"'. Empty when that is no regular file that can be
+// opened for reading.
 std::string ArgumentFileName(const std::string& arg);
 
 // Applies the lines of the configuration file at path; a missing file changes nothing.

@@ -47,3 +47,9 @@ set_tests_properties(spine_morva_program PROPERTIES TIMEOUT 120)
 add_test(NAME morva_dialog_signal
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_signal.sh $<TARGET_FILE:morva>)
 set_tests_properties(morva_dialog_signal PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# The real program installed in a folder it cannot write: its state goes to
+# the user's state folder and the next start resumes it.
+add_test(NAME morva_read_only_install
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/read_only_install.sh morva $<TARGET_FILE:morva>)
+set_tests_properties(morva_read_only_install PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)

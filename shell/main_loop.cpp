@@ -45,19 +45,46 @@ void ResetMorvaState() {
 
 bool BlinkOn() { return Loop.BlinkCounter < 36; }
 
-std::string StateFileToRead(const std::string& name) {
+std::string StateFolder() {
+  if (!Loop.StateDir.empty()) return Loop.StateDir;
   namespace fs = std::filesystem;
-  const fs::path dir = AppDirectory();
+  const std::string app = AppDirectory();
   std::error_code ec;
-  if (fs::is_regular_file(dir / "bin" / name, ec)) return (dir / "bin" / name).string();
-  if (fs::is_regular_file(dir / name, ec)) return (dir / name).string();
+  const fs::path bin = fs::path(app) / "bin";
+  const std::string target = fs::is_directory(bin, ec) ? bin.string() : app;
+  std::string folder = app;
+  if (!platform::FolderWritable(target)) {
+    const std::string user = platform::UserStateDir("morva");
+    if (!user.empty()) folder = user;
+  }
+  Loop.StateDir = folder;
+  return folder;
+}
+
+namespace {
+
+std::string FileIn(const std::filesystem::path& dir, const std::string& name) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(dir / "bin" / name, ec)) return (dir / "bin" / name).string();
+  if (std::filesystem::is_regular_file(dir / name, ec)) return (dir / name).string();
   return "";
+}
+
+}  // namespace
+
+std::string StateFileToRead(const std::string& name) {
+  const std::string folder = StateFolder();
+  std::string path = FileIn(folder, name);
+  if (path.empty() && folder != AppDirectory()) path = FileIn(AppDirectory(), name);
+  return path;
 }
 
 std::string StateFileToWrite(const std::string& name) {
   namespace fs = std::filesystem;
-  const fs::path dir = AppDirectory();
+  const fs::path dir = StateFolder();
   std::error_code ec;
+  // The user's state folder gets a bin/ of its own; a failure shows when writing.
+  if (dir != AppDirectory()) fs::create_directories(dir / "bin", ec);
   if (fs::is_directory(dir / "bin", ec)) return (dir / "bin" / name).string();
   return (dir / name).string();
 }

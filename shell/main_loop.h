@@ -20,6 +20,7 @@ struct MainLoopState {
   int MouseY = 0;
   int LeftPresses = 0;      // left-button presses since the last pass
   std::string AppDir;       // folder of the program; empty: asked of the platform
+  std::string StateDir;     // StateFolder() once found; empty: not yet
 };
 
 extern MainLoopState Loop;
@@ -32,10 +33,17 @@ void ResetMorvaState();
 
 bool BlinkOn();
 
-// "savestate.sna" and "cfg.txt" live in AppDir/bin, or else in AppDir.
-// The file to read: AppDir/bin/name, else AppDir/name, else "" when neither is a file.
+// "savestate.sna" and "cfg.txt" live in StateFolder()/bin, or else in
+// StateFolder(). That is AppDir when the folder written into there (AppDir/bin
+// when it exists, else AppDir) can be written; else the user's state folder
+// $XDG_STATE_HOME/morva (~/.local/state/morva), whose bin/ is made at exit.
+std::string StateFolder();
+// The file to read: StateFolder()/bin/name, else StateFolder()/name; when the
+// state folder is not AppDir and holds neither, AppDir/bin/name or
+// AppDir/name. "" when none is a file.
 std::string StateFileToRead(const std::string& name);
-// Where to write: AppDir/bin/name when that folder exists, else AppDir/name.
+// Where to write: StateFolder()/bin/name when that folder exists, else
+// StateFolder()/name.
 std::string StateFileToWrite(const std::string& name);
 
 // Start-up up to the first pass; args[0] is the program's own path.

@@ -201,6 +201,8 @@ void SaveRecordingDialog() {
       if (!WriteRecording(path, &error)) ReportFailedSave(path, error);
       platform::input().DiscardKeys();
     }
+  } else if (Recorder.Buffer.size() == kRecordingStateSize) {
+    LogMessage("OK: Recording dropped - no input recorded");
   }
   FreeRecordingBuffer();
 }

@@ -61,7 +61,8 @@ void ResetRecorderState();
 void StartRecording();
 
 // Offers to save the recording that has just stopped, then frees the buffer;
-// a recording without a single input change is dropped without a dialog.
+// a recording without a single input change is dropped without a dialog, and
+// the log says so.
 void SaveRecordingDialog();
 
 // The recording file of the buffer as it stands, closing entry included.

@@ -8,7 +8,9 @@
 // controls after each event.
 //
 // Kept true: every index reaching a command is range-checked; the screen colour
-// and every sprite colour are codes 0..7; a failed Load changes nothing.
+// and every sprite colour are codes 0..7; a failed Load changes nothing, not
+// even the project path, so Create Binary and Save never write a half-read
+// design that the window does not show under a project it does not name.
 // Texts (names, row values, paths) are bytes as the project file holds them.
 #pragma once
 

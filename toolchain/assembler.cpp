@@ -301,11 +301,7 @@ field_done:
   }
 
   const int length = row.Length;
-  const int start = ItemStart(a.address, length, false);
-  if (start != a.address) {
-    ToolchainMessage("Code Error - Instruction crosses the end of a 4K ROM block!  " + line);
-    a.address = start;
-  }
+  a.address = ItemStart(a.address, length, false);
   if (a.address + length > kRomEndAddress) {
     ToolchainMessage("Code Error - Program too large!  " + line);
     return;
@@ -336,7 +332,7 @@ field_done:
     bytes[1] |= indirect;
   }
   for (int i = 0; i < length; ++i) StoreByte(a.address + i, bytes[i]);
-  a.address = AfterInstruction(a.address + length);
+  a.address = AfterItem(a.address + length);
 }
 
 void AssembleLine(Assembly& a, int line_index, const std::string& line) {
@@ -356,7 +352,7 @@ void AssembleLine(Assembly& a, int line_index, const std::string& line) {
       return;
     }
     StoreByte(a.address, value);
-    a.address = AfterData(a.address + 1);
+    a.address = AfterItem(a.address + 1);
     return;
   }
   if (const MnemonicRow* row = FindMnemonic(line)) {

@@ -9,13 +9,7 @@ int BlockEnd(int address) {
   return address < 0x2000 ? 0x2000 : 0x4000;   // inside a hole: its end
 }
 
-int AfterInstruction(int end) {
-  if (end >= 0x0FFE && end < 0x2000) return 0x2000;
-  if (end >= 0x2FFE && end < 0x4000) return 0x4000;
-  return end;
-}
-
-int AfterData(int end) {
+int AfterItem(int end) {
   if (end == 0x1000) return 0x2000;
   if (end == 0x3000) return 0x4000;
   return end;
@@ -27,12 +21,7 @@ int ItemStart(int address, int length, bool data) {
   return address;
 }
 
-bool InstructionFitsBlock(int address, int length) {
-  const int end = address + length;
-  const int block_end = BlockEnd(address);
-  if (end > block_end) return false;
-  return AfterInstruction(end) == end || end == block_end;
-}
+bool InstructionFitsBlock(int address, int length) { return address + length <= BlockEnd(address); }
 
 int RomOffset(int address) {
   if (address < 0x1000) return address;

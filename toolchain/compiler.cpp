@@ -451,7 +451,7 @@ void EmitCode(const std::string& line) {
     ToolchainMessage("Code Error - Program too large!  " + Toolchain.CurrentEntry);
   }
   if (counter + length > kRomEndAddress) return;
-  counter = data ? AfterData(counter + length) : AfterInstruction(counter + length);
+  counter = AfterItem(counter + length);
 }
 
 void CompileBasicFile(const std::string& path) {

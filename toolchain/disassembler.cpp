@@ -174,7 +174,7 @@ void WalkRom(int pass, int rom_size, std::string& out) {
     const size_t labels_before = Toolchain.DisLabels.size();
     DisassembleAtIar();
     int length = Toolchain.DisLength;
-    bool data = Toolchain.DisText == data_line;
+    const bool data = Toolchain.DisText == data_line;
     if (!data && (done + length > rom_size || !InstructionFitsBlock(address, length))) {
       // Written as it stands it would not assemble back to the same place.
       for (size_t i = labels_before; i < Toolchain.DisLabels.size(); ++i)
@@ -182,7 +182,6 @@ void WalkRom(int pass, int rom_size, std::string& out) {
       Toolchain.DisLabels.resize(labels_before);
       Toolchain.DisText = data_line;
       length = 1;
-      data = true;
     }
     if (pass == 2) {
       if (IsLabel(address)) out += "L" + Hex(address, 4) + ":\r\n";
@@ -190,7 +189,7 @@ void WalkRom(int pass, int rom_size, std::string& out) {
     }
     const int end = address + length;
     done += length;
-    address = data ? AfterData(end) : AfterInstruction(end);
+    address = AfterItem(end);
     if (address != end && pass == 2 && done < rom_size)
       out += ";\r\n;\r\n;----Start of Next 4K ROM block----\r\n;\r\n";
   }

@@ -2,9 +2,8 @@
 // `DisassembleRomToAsm`: it asks for a file name, walks the loaded ROM twice
 // with the processor's IAR (labels first, then lines) and writes upper-case
 // source that the assembler reads back to the same bytes: both use the ROM
-// block rule of blocks.h, and an instruction that would break it (cross or
-// end in the last two bytes of a block, or run past the ROM's end) is
-// written as a data byte. Relative targets are shown inside the
+// block rule of blocks.h, and an instruction that would break it (cross a
+// block's end or run past the ROM's end) is written as a data byte. Relative targets are shown inside the
 // instruction's 8 KB page, as the processor reaches them.
 #pragma once
 

@@ -6,9 +6,11 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,14 @@ class VarnossTest : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    // A user state folder of the test's own, never the real one.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    saved_state_home = state ? std::optional<std::string>(state) : std::nullopt;
+    ::setenv("XDG_STATE_HOME", (dir / "user-state").c_str(), 1);
   }
   void TearDown() override {
+    if (saved_state_home) ::setenv("XDG_STATE_HOME", saved_state_home->c_str(), 1);
+    else ::unsetenv("XDG_STATE_HOME");
     std::filesystem::remove_all(dir);
     Cpu = CpuState{};
     LineInputStep = nullptr;
@@ -62,4 +70,5 @@ class VarnossTest : public ::testing::Test {
 
   platform::fake::FakeBackends fakes;
   std::filesystem::path dir;
+  std::optional<std::string> saved_state_home;
 };

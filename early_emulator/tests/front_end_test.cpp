@@ -1,5 +1,7 @@
 // The front end: command line, file dispatch, window modes, the input step,
 // the toolbar, the sprite pass, the sound update and the loop's exit.
+#include "common/testing/fault_injection.h"
+#include "early_emulator/snapshot.h"
 #include "fixture.h"
 #include "shell/picture.h"
 
@@ -241,6 +243,35 @@ TEST_F(VarnossFrontEndTest, CharacterFileIsCarried) {
   // Glyph 16 is the digit 0, glyph 3 a full block.
   EXPECT_EQ(CharacterGenerator[16][1][0], 0x38);
   EXPECT_EQ(CharacterGenerator[3][4][0], 0xFF);
+}
+
+// savestate.sna beside the program while its folder can be written, else in
+// the user's state folder; one shipped beside a read-only program is resumed
+// until the user has their own.
+TEST_F(VarnossFrontEndTest, StateFolder) {
+  const std::string user = (dir / "user-state" / "varnoss").string();
+  WriteText(Path("varnoss"), "the program");
+  EXPECT_EQ(StateFolder(dir.string()), dir.string());
+  EXPECT_EQ(SnapshotToRead(dir.string()), "");
+  ConsoleMemory[0x1800] = 0x11;
+  EXPECT_TRUE(SaveStateAtExit(dir.string()));
+  EXPECT_EQ(SnapshotToRead(dir.string()), Path("savestate.sna"));
+  EXPECT_FALSE(std::filesystem::exists(user));
+
+  suite::testing::TinyFileSystem app(std::string("size=1m"));
+  if (!app.ok()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  std::filesystem::copy_file(Path("varnoss"), app / "varnoss");
+  std::filesystem::copy_file(Path("savestate.sna"), app / "savestate.sna");
+  ASSERT_TRUE(app.SetReadOnly(true));
+  EXPECT_EQ(StateFolder(app.path()), user);
+  EXPECT_EQ(SnapshotToRead(app.path()), app / "savestate.sna");
+  ConsoleMemory[0x1800] = 0x22;
+  EXPECT_TRUE(SaveStateAtExit(app.path()));
+  EXPECT_EQ(SnapshotToRead(app.path()), user + "/savestate.sna");
+  ConsoleMemory[0x1800] = 0;
+  ReadVarnossSnapshot(SnapshotToRead(app.path()));
+  EXPECT_EQ(ConsoleMemory[0x1800], 0x22);
+  ASSERT_TRUE(app.SetReadOnly(false));
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ TEST_P(VarnossWriteFault, TheOldFileStaysAndTheFailureIsReported) {
       {"savestate.sna at exit", "savestate.sna", {{"varnoss", "the program"}}, false,
        [](platform::fake::FakeBackends&, const FaultyFolder& folder) {
          LoadLargeRom();
+         // Where the folder is read-only the state folder cannot be made either.
+         ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
          EXPECT_FALSE(SaveStateAtExit(folder.path()));
        }},
   };

@@ -1,6 +1,7 @@
 // Filters, fakes, the backend switch, embedded files, clock and AppDir.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -124,6 +125,34 @@ TEST(PlatformAppDir, IsTheFolderOfThisProgram) {
   ASSERT_FALSE(dir.empty());
   EXPECT_NE(dir.back(), '/');
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "platform_tests"));
+}
+
+// $XDG_STATE_HOME when it is absolute, else ~/.local/state.
+TEST(PlatformAppDir, UserStateFolder) {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string saved_xdg = xdg ? xdg : "", saved_home = home ? home : "";
+  ::setenv("HOME", "/home/u/", 1);
+  const struct {
+    const char* xdg;
+    const char* folder;
+  } cases[] = {{"/x/state/", "/x/state/morva"}, {"/x", "/x/morva"}, {"", "/home/u/.local/state/morva"},
+               {"rel/state", "/home/u/.local/state/morva"}};
+  for (const auto& c : cases) {
+    ::setenv("XDG_STATE_HOME", c.xdg, 1);
+    EXPECT_EQ(platform::UserStateDir("morva"), c.folder) << c.xdg;
+  }
+  ::unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(platform::UserStateDir("varnoss"), "/home/u/.local/state/varnoss");
+  if (xdg) ::setenv("XDG_STATE_HOME", saved_xdg.c_str(), 1);
+  if (home) ::setenv("HOME", saved_home.c_str(), 1);
+  else ::unsetenv("HOME");
+
+  const std::string dir = platform::AppDir();
+  EXPECT_TRUE(platform::FolderWritable(dir));
+  EXPECT_FALSE(platform::FolderWritable(dir + "/platform_tests"));   // a file
+  EXPECT_FALSE(platform::FolderWritable(dir + "/no such folder"));
+  EXPECT_FALSE(platform::FolderWritable(""));
 }
 
 }  // namespace

@@ -148,15 +148,27 @@ TEST_F(RecordingTest, ScriptedSessionGivesTheExactFileAndPlaysBackFrameExact) {
   EXPECT_EQ(ConsoleInput.LastFrame.Buttons, 0x01);
 }
 
-TEST_F(RecordingTest, NoInputChangeGivesNoDialogAndNoFile) {
+TEST_F(RecordingTest, NoInputChangeGivesNoDialogAndNoFileAndSaysSo) {
   StartGame();
   RecordOn();
   Passes(50);
   fakes_.dialogs.answers = {(dir_ / "idle.rec").string()};
+  ClearLog();
   RecordOff();
   EXPECT_TRUE(fakes_.dialogs.requests.empty());
   EXPECT_FALSE(fs::exists(dir_ / "idle.rec"));
   EXPECT_TRUE(Recorder.Buffer.empty());
+  EXPECT_EQ(Logged("OK: Recording dropped - no input recorded"), 1);
+
+  // A recording with an input change is offered, and nothing is logged.
+  RecordOn();
+  fakes_.input.Press(kFireOfSet1);
+  Passes(3);
+  fakes_.dialogs.answers = {""};
+  ClearLog();
+  RecordOff();
+  EXPECT_EQ(fakes_.dialogs.requests.size(), 1u);
+  EXPECT_EQ(LogLines.Count, 0);
 }
 
 // Each recording starts from the input held when it starts, not from what

@@ -184,16 +184,20 @@ TEST_F(SpineArgumentFileTest, FilesKeepTheirCaseAndMayBeQuoted) {
   EXPECT_EQ(Shell.RomSize, 0);
 }
 
-TEST_F(SpineArgumentFileTest, FoldersAndMissingFilesAreIgnored) {
+// An argument that is neither an option nor a file that can be read is named
+// in the log and changes nothing else: the library view stays.
+TEST_F(SpineArgumentFileTest, FoldersAndMissingFilesAreNamedAndChangeNothing) {
   fs::create_directory("roms.bin");
   ConsoleMemory[5] = 0x77;
   Cpu.IAR = 0x55;
-  HandleArgument("roms.bin");
-  HandleArgument("absent.bin");
-  HandleArgument("\"");
-  HandleArgument("-");
+  const std::vector<std::string> args = {"roms.bin", "absent.bin", "--help", "\"", "-"};
+  for (const std::string& arg : args) HandleArgument(arg);
   EXPECT_EQ(ConsoleMemory[5], 0x77);
   EXPECT_EQ(Cpu.IAR, 0x55);
+  EXPECT_EQ(Shell.LibraryShown, 1);
+  ASSERT_EQ(LogLines.Count, static_cast<int>(args.size()));
+  for (size_t k = 0; k < args.size(); ++k)
+    EXPECT_EQ(LogLines.Lines[k], "ERR:Cannot read file " + args[k] + " at $0055:85");
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cpu/cpu.h"
@@ -73,17 +76,28 @@ class SpineTest : public ::testing::Test {
     ASSERT_NE(made, nullptr);
     dir_ = made;
     Loop.AppDir = dir_.string();
+    // A user state folder of the test's own, never the real one.
+    for (const char* name : {"XDG_STATE_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_env_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    ::setenv("XDG_STATE_HOME", (dir_ / "user-state").c_str(), 1);
   }
 
   void TearDown() override {
     UnlockPicture();
     Screen = DisplayState{};
     platform::Use({});
+    for (const auto& [name, value] : saved_env_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
 
   fs::path dir_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
   platform::fake::FakeBackends fakes_;
 };
 

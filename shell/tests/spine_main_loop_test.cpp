@@ -1,4 +1,5 @@
 // Start-up order, whole passes on the fake backends, and the exit rules.
+#include "common/testing/fault_injection.h"
 #include "shell/config.h"
 #include "shell/files.h"
 #include "shell/snapshot.h"
@@ -110,6 +111,29 @@ TEST_F(SpineMainLoopTest, CommandLineComesAfterTheSavedStateAndConfiguration) {
   EXPECT_EQ(Shell.DisplayMode, 1);
   EXPECT_EQ(Screen.PictureImage->Width(), 160);
   EXPECT_EQ(Shell.Ntsc, 0);
+}
+
+// A name that is no file, or --help, is named in the log and the start goes
+// on as without it: the library, or the game saved at the last exit.
+TEST_F(SpineMainLoopTest, AnArgumentThatNamesNoFileStartsAsWithout) {
+  for (const char* arg : {"nonexist.bin", "--help"}) {
+    SCOPED_TRACE(arg);
+    ResetMorvaState();
+    Loop.AppDir = dir_.string();
+    ASSERT_TRUE(Start({arg}));
+    EXPECT_EQ(Shell.LibraryShown, 1);
+    EXPECT_EQ(LogLines.Lines[0].rfind(std::string("ERR:Cannot read file ") + arg + " at ", 0), 0u);
+    Passes(2);
+    EXPECT_EQ(Shell.LibraryShown, 1);
+  }
+  LoadFile(Game("old.bin").string());
+  ASSERT_TRUE(WriteSnapshot((dir_ / "savestate.sna").string()));
+  ResetMorvaState();
+  Loop.AppDir = dir_.string();
+  ASSERT_TRUE(Start({"nonexist.bin"}));
+  EXPECT_EQ(Shell.LibraryShown, 0);
+  EXPECT_EQ(Shell.RomSize, 4096);
+  EXPECT_EQ(ConsoleMemory[1], 0x2A);
 }
 
 TEST_F(SpineMainLoopTest, PassesRunTheLoadedProgram) {
@@ -276,6 +300,87 @@ TEST_F(SpineMainLoopTest, TheNextStartResumesWhereTheLastEnded) {
   const int count = ConsoleMemory[0x18D1];
   Passes(1);
   EXPECT_NE(ConsoleMemory[0x18D1], count);  // and it goes on running
+}
+
+// Where the folder the state goes into beside the program cannot be written,
+// the state lives in the user's state folder, with a bin/ of its own; the
+// files shipped beside the program are read until the user has their own.
+TEST_F(SpineMainLoopTest, AProgramFolderThatCannotBeWrittenKeepsTheStateInTheUserStateFolder) {
+  const fs::path user = dir_ / "user-state" / "morva" / "bin";
+  const fs::path writable_bin = dir_ / "writable-bin";
+  fs::create_directory(writable_bin);
+  struct Case {
+    const char* name;
+    bool bin_link;        // AppDir/bin: a link to a folder that can be written
+    bool read_only_bin;   // AppDir (writable) with AppDir/bin on a read-only file system
+    bool to_user_folder;
+  } const cases[] = {
+      {"read-only program folder", false, false, true},
+      {"read-only program folder with a bin/ that can be written", true, false, false},
+      {"read-only bin/ in a program folder that can be written", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    suite::testing::TinyFileSystem fs_(std::string("size=1m"));
+    if (!fs_.ok()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    fs::remove_all(dir_ / "user-state");
+    fs::remove_all(dir_ / "app");
+    for (const auto& entry : fs::directory_iterator(writable_bin)) fs::remove(entry.path());
+    fs::path app = fs_.path();
+    fs::path shipped = app;
+    if (c.bin_link) fs::create_directory_symlink(writable_bin, app / "bin");
+    if (c.read_only_bin) {
+      app = dir_ / "app";
+      fs::create_directory(app);
+      fs::create_directory_symlink(fs_.path(), app / "bin");
+    }
+    WriteText(shipped / "cfg.txt", "window_mode=3\r\n");   // shipped beside the program
+    ASSERT_TRUE(fs_.SetReadOnly(true));
+
+    ResetMorvaState();
+    Loop.AppDir = app.string();
+    ASSERT_TRUE(Start({Game("run.bin").string()}));
+    EXPECT_EQ(Shell.WindowMode, 3);
+    Passes(3);
+    Shell.WindowMode = 5;
+    ClearLog();
+    EXPECT_TRUE(SaveAtExit());
+    EXPECT_EQ(LogLines.Count, 0) << LogLines.Lines[0];
+    const fs::path where = c.to_user_folder ? user : writable_bin;
+    EXPECT_EQ(fs::file_size(where / "savestate.sna"), 4925u);
+    EXPECT_TRUE(fs::is_regular_file(where / "cfg.txt"));
+    EXPECT_EQ(fs::exists(user), c.to_user_folder);
+
+    // The next start resumes from there.
+    const std::vector<uint8_t> ram(ConsoleMemory + 0x1800, ConsoleMemory + 0x1B00);
+    ResetMorvaState();
+    Loop.AppDir = app.string();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Shell.LibraryShown, 0);
+    EXPECT_EQ(Shell.WindowMode, 5);
+    EXPECT_TRUE(std::equal(ram.begin(), ram.end(), ConsoleMemory + 0x1800));
+    ASSERT_TRUE(fs_.SetReadOnly(false));
+  }
+}
+
+// Without $XDG_STATE_HOME (or with a relative one) the state folder is
+// ~/.local/state/morva.
+TEST_F(SpineMainLoopTest, TheUserStateFolderFollowsTheEnvironment) {
+  suite::testing::TinyFileSystem fs_(std::string("size=64k"));
+  if (!fs_.ok() || !fs_.SetReadOnly(true)) GTEST_SKIP() << "no tmpfs can be mounted here";
+  ::setenv("HOME", (dir_ / "home").c_str(), 1);
+  for (const char* xdg : {"", "relative/state"}) {
+    SCOPED_TRACE(xdg);
+    ::setenv("XDG_STATE_HOME", xdg, 1);
+    ResetMainLoopState();
+    Loop.AppDir = fs_.path();
+    EXPECT_EQ(StateFileToWrite("cfg.txt"), (dir_ / "home" / ".local" / "state" / "morva" / "bin" / "cfg.txt").string());
+  }
+  ::unsetenv("XDG_STATE_HOME");
+  ResetMainLoopState();
+  Loop.AppDir = fs_.path();
+  EXPECT_EQ(StateFolder(), (dir_ / "home" / ".local" / "state" / "morva").string());
+  ASSERT_TRUE(fs_.SetReadOnly(false));
 }
 
 TEST_F(SpineMainLoopTest, ADisplayThatCannotOpenStopsStartUp) {

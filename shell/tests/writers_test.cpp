@@ -46,6 +46,9 @@ TEST_P(MorvaWriteFault, TheOldFileStaysAndTheFailureIsReported) {
       {"savestate.sna and cfg.txt at exit", {"savestate.sna", "cfg.txt"}, false,
        [](platform::fake::FakeBackends&, const FaultyFolder& folder) {
          Loop.AppDir = folder.path();
+         Loop.StateDir.clear();
+         // Where the folder is read-only the state folder cannot be made either.
+         ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
          SaveAtExit();
        }},
       {"recording", {"take.rec"}, true,
@@ -88,7 +91,7 @@ TEST_P(MorvaWriteFault, TheOldFileStaysAndTheFailureIsReported) {
     } else {
       EXPECT_TRUE(fakes_.dialogs.messages.empty());
       for (const std::string& name : w.targets)
-        EXPECT_TRUE(Logged("ERR:Cannot write file " + (folder / name))) << name;
+        EXPECT_TRUE(Logged("ERR:Cannot write file " + StateFileToWrite(name))) << name;
     }
   }
 }

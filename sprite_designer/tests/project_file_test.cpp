@@ -233,6 +233,44 @@ TEST(PixaloonProjectFile, BrokenFilesChangeNothing) {
   EXPECT_EQ(d.ui.boxes, std::vector<std::string>{kFileErrorBox});
 }
 
+// A failed Load keeps design and project as they were, so Create Binary and
+// Save write what the window shows: the old project's test ROM from the old
+// design, nothing beside the file that failed, and a Save over the project the
+// caption names writes it back unchanged (a half-read design would be saved
+// over it).
+TEST(PixaloonProjectFile, AFailedLoadLeavesNothingHalfRead) {
+  const auto dir = ScratchDir();
+  const std::string good = (dir / "good.eap").string();
+  Designer d;
+  MakeDesign(d.p);
+  d.ui.dialogAnswers = {good};
+  d.p.FileSaveProject();
+  const std::string saved = ReadBytes(good);
+  const std::vector<uint8_t> rom = d.p.TestRom();
+
+  // Another design whose first sprite reads whole and whose second has seven items.
+  std::string other = ReadBytes(kData / "new_project.eap");
+  other.replace(other.find("Sprite1:"), 8, "Other:");
+  const size_t second = other.find("00h\r\n", other.find("Sprite2:"));
+  other.erase(second - 1, 4);
+  const std::string half = (dir / "half.eap").string();
+  WriteBytes(half, other);
+  d.ui.dialogAnswers = {half};
+  d.p.FileLoadProject();
+  EXPECT_EQ(d.ui.boxes, std::vector<std::string>{kFileErrorBox});
+  EXPECT_EQ(d.p.Sprite[0].Name, "Ship");
+  EXPECT_EQ(d.p.ProjectPath, good);
+  EXPECT_EQ(d.p.DesignCaption, "Sprite Design [Project: good.eap]");
+
+  d.p.FileCreateBinary();
+  EXPECT_EQ(ReadBytes(dir / "good.bin"), std::string(rom.begin(), rom.end()));
+  EXPECT_FALSE(std::filesystem::exists(dir / "half.bin"));
+  d.ui.dialogAnswers = {good};
+  d.p.FileSaveProject();
+  EXPECT_EQ(ReadBytes(good), saved);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(PixaloonProjectFile, HostileBytesNeverCrash) {
   const std::string good = ReadBytes(kData / "design.eap");
   // Every truncation: too short until the last data line has its eight items.

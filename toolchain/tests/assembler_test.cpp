@@ -175,22 +175,27 @@ std::vector<std::string> Fill(int bytes) {
   return lines;
 }
 
-// Data fills a block to its last byte; after an instruction fewer than three
-// bytes left in a block move the address to the next block.
+// Instructions and data alike fill a block to its last byte; only an
+// instruction that would cross the block's end starts the next block, and
+// the bytes it skips stay 0.
 TEST_F(ToolchainAssemblerTest, RomBlockRule) {
   struct Case {
     const char* name;
-    int data_bytes;
+    int data_bytes;   // the block is filled up to here first
     const char* line;
-    int next;   // where the NOP after the line lands
+    int at;           // where the line's first byte lands
+    int first;        // that byte
+    int next;         // where the NOP after the line lands
   };
   const std::vector<Case> cases = {
-      {"instruction at $0FFE", 0x0FFE, "NOP", 0x2000},
-      {"instruction ending at $0FFE", 0x0FFD, "NOP", 0x2000},
-      {"instruction ending at $0FFD", 0x0FFC, "NOP", 0x0FFD},
-      {"two-byte instruction filling the block", 0x0FFE, "LODI,R0 $01", 0x2000},
-      {"data at $0FFF", 0x0FFF, "DB $AA", 0x2000},
-      {"data at $0FFE", 0x0FFE, "DB $AA", 0x0FFF},
+      {"one-byte instruction at $0FFF", 0x0FFF, "NOP", 0x0FFF, 0xC0, 0x2000},
+      {"one-byte instruction at $0FFE", 0x0FFE, "RETC,UN", 0x0FFE, 0x17, 0x0FFF},
+      {"two-byte instruction filling the block", 0x0FFE, "LODI,R0 $01", 0x0FFE, 0x04, 0x2000},
+      {"three-byte instruction filling the block", 0x0FFD, "LODA,R0 $1234", 0x0FFD, 0x0C, 0x2000},
+      {"two-byte instruction that would cross", 0x0FFF, "LODI,R0 $01", 0x2000, 0x04, 0x2002},
+      {"three-byte instruction that would cross", 0x0FFE, "LODA,R0 $1234", 0x2000, 0x0C, 0x2003},
+      {"data at $0FFF", 0x0FFF, "DB $AA", 0x0FFF, 0xAA, 0x2000},
+      {"data at $0FFE", 0x0FFE, "DB $AA", 0x0FFE, 0xAA, 0x0FFF},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -198,10 +203,25 @@ TEST_F(ToolchainAssemblerTest, RomBlockRule) {
     lines.push_back(c.line);
     lines.push_back("NOP");
     Assemble(lines);
+    EXPECT_EQ(ConsoleMemory[c.at], c.first) << c.name;
     EXPECT_EQ(ConsoleMemory[c.next], 0xC0) << c.name;
+    if (c.at == 0x2000) {
+      EXPECT_EQ(Memory(c.data_bytes, 0x1000 - c.data_bytes), Bytes(0x1000 - c.data_bytes, 0)) << c.name;
+    }
+    EXPECT_EQ(Shell.RomSize, toolchain::RomOffset(c.next) + 1) << c.name;
     EXPECT_EQ(Messages(), std::vector<std::string>{}) << c.name;
     TearDown();
   }
+  // The same at the end of the second block.
+  SetUp();
+  std::vector<std::string> lines = Fill(0x1000);
+  const std::vector<std::string> second = Fill(0x0FFF);
+  lines.insert(lines.end(), second.begin(), second.end());
+  lines.push_back("NOP");
+  lines.push_back("RETC,UN");
+  Assemble(lines);
+  EXPECT_EQ(Memory(0x2FFF, 1), Bytes{0xC0});
+  EXPECT_EQ(Memory(0x4000, 1), Bytes{0x17});
 }
 
 TEST_F(ToolchainAssemblerTest, LaterBlocksAndRomSize) {
@@ -227,8 +247,6 @@ TEST_F(ToolchainAssemblerTest, Messages) {
   };
   std::vector<std::string> far(0x50, "NOP");
   far.insert(far.begin(), "BCTR,UN L0050");
-  std::vector<std::string> crossing = Fill(0x0FFE);
-  crossing.push_back("LODA,R0 $1234");
   // From $2000 (page 1) a target in page 0 is out of reach, however near.
   std::vector<std::string> other_page = Fill(0x1000);
   other_page.push_back("BCTR,UN $1FF0");
@@ -254,7 +272,6 @@ TEST_F(ToolchainAssemblerTest, Messages) {
       {{"A EQU 1", "A EQU 2", "NOP"}, "Code Error - Duplicate label!  AEQU2"},
       {{"; comments", "X EQU 5", "", "   "}, "Cannot Assemble file!"},
       {{"LOOP:"}, "Cannot Assemble file!"},
-      {crossing, "Code Error - Instruction crosses the end of a 4K ROM block!  LODA,R0$1234"},
       // Only the first message of an assembly is shown.
       {{"LODI,R0 $12345", "BCTR,UN $0100"}, "Syntax Error - Bad operand!  $12345"},
   };
@@ -265,11 +282,6 @@ TEST_F(ToolchainAssemblerTest, Messages) {
     EXPECT_EQ(Cpu.IAR, 0);
     TearDown();
   }
-  // The bytes of a crossing instruction go to the next block, not into the hole.
-  SetUp();
-  Assemble(crossing);
-  EXPECT_EQ(Memory(0x0FFE, 3), (Bytes{0, 0, 0}));
-  EXPECT_EQ(Memory(0x2000, 3), (Bytes{0x0C, 0x12, 0x34}));
 }
 
 TEST_F(ToolchainAssemblerTest, ProgramLargerThanRomStops) {

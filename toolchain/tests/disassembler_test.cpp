@@ -199,10 +199,16 @@ TEST_F(ToolchainWriterTest, LabelsAndBlockComments) {
   // Lines 0-2 hold $0000-$00FF (BCTA and 253 NOPs); the label comes next.
   EXPECT_EQ(lines[254], "L0100:");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), ";----Start of Next 4K ROM block----"), 0);
-  // The last NOPs of a block would move the assembler on: written as data.
-  EXPECT_EQ(lines[lines.size() - 3], kIndent + "DB      $C0");
-  EXPECT_EQ(lines[lines.size() - 2], kIndent + "DB      $C0");
+  // One-byte instructions fill the block to its last byte.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kIndent + "DB      $C0"), 0);
   EXPECT_EQ(lines.back(), kIndent + "NOP");
+  // A three-byte instruction at $0FFE would cross the block's end: data.
+  image[0x0FFE] = 0x0C;
+  LoadRom(image);
+  lines = BodyLines(WriteRomSource("a.asm"));
+  EXPECT_EQ(lines[lines.size() - 2], kIndent + "DB      $0C");
+  EXPECT_EQ(lines.back(), kIndent + "NOP");
+  image[0x0FFE] = 0xC0;
 
   image.resize(0x2000, 0x40);                 // second block of HALTs
   LoadRom(image);
