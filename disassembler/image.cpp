@@ -4,6 +4,8 @@
 // most once, so the work is linear in the loaded length.
 #include "disassembler/image.h"
 
+#include <algorithm>
+
 #include "disassembler/report.h"
 #include "disassembler/state.h"
 
@@ -25,6 +27,12 @@ void FillAddressClass(uint32_t start, int addressClass, uint64_t count) {
   if (end > kAddressSpace) end = kAddressSpace;
   for (uint64_t address = start; address < end; ++address)
     Pelto.classes[address] = static_cast<uint8_t>(addressClass);
+}
+
+void FillLoadedClass(uint32_t start, int addressClass, uint64_t count) {
+  uint64_t first = std::max<uint64_t>(start, Pelto.origin);
+  uint64_t end = std::min<uint64_t>(uint64_t{start} + count, uint64_t{Pelto.origin} + Pelto.inputLength);
+  if (first < end) FillAddressClass(static_cast<uint32_t>(first), addressClass, end - first);
 }
 
 void ClearImage() { Pelto.image.fill(0); }

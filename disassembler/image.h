@@ -21,6 +21,10 @@ int GetAddressClass(uint32_t address);
 void SetAddressClass(uint32_t address, int addressClass);
 // Sets `count` classes from `start` on, stopping at the end of the space.
 void FillAddressClass(uint32_t start, int addressClass, uint64_t count);
+// The same over the loaded bytes (origin .. origin+length-1) among them only:
+// what the symbol file marks outside the file stays skipped, so no byte past
+// the file is ever written.
+void FillLoadedClass(uint32_t start, int addressClass, uint64_t count);
 
 void ClearImage();
 void ClearAddressClasses();   // every address skipped, entry stack empty

@@ -334,7 +334,7 @@ void DataCommand(const std::vector<std::string>& fields, uint8_t kind, int addre
   if (!InSpace(address)) return;
   uint32_t length = ClipLength(address, count * bytesPerItem);
   InsertNamed(fields[2], static_cast<uint32_t>(address), length, kind);
-  FillAddressClass(static_cast<uint32_t>(address), addressClass, length);
+  FillLoadedClass(static_cast<uint32_t>(address), addressClass, length);
 }
 
 void TableCommand(const std::vector<std::string>& fields, bool vectors) {
@@ -345,7 +345,7 @@ void TableCommand(const std::vector<std::string>& fields, bool vectors) {
   if (!InSpace(address)) return;
   uint32_t length = ClipLength(address, count * 2);
   InsertNamed(fields[2], static_cast<uint32_t>(address), length, kSymbolWord);
-  FillAddressClass(static_cast<uint32_t>(address), kClassWord, length);
+  FillLoadedClass(static_cast<uint32_t>(address), kClassWord, length);
   for (uint32_t offset = 0; offset < length; offset += 2) {
     uint32_t target = FetchWord(static_cast<uint32_t>(address) + offset);
     if (vectors) {
@@ -414,7 +414,7 @@ void ReadSymbolCommands(FILE* file) {
         uint32_t pointer = static_cast<uint32_t>(address);
         if (fields.size() >= 3) {
           InsertNamed(fields[2], pointer, ClipLength(address, 2), kSymbolWord);
-          FillAddressClass(pointer, kClassWord, 2);
+          FillLoadedClass(pointer, kClassWord, 2);
         }
         uint32_t target = FetchWord(pointer);
         PushCodeEntry(target);

@@ -2,7 +2,11 @@
 // the machine, loads the ROM image and then alternates between the debug
 // monitor and StepEmulation; monitor entries, the F5 reset and the exit path
 // unwind to it by exceptions (its loop is the remembered stack level).
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "dos_emulator/pmemu.h"
 
@@ -12,17 +16,27 @@ const char kBanner[] = "Emerson Arcadia 2001 Emulator Beta 5 (23-July-98)\r\n$";
 
 namespace {
 
+// The most cycles a scanline takes: with more, the 256 lines of a frame run
+// for longer than the pace of three frames a tick leaves them, whatever the
+// machine. The console's own line is under a hundred.
+constexpr uint32_t kMostCyclesPerScanline = 0xFFFF;
+// A budget owed by instructions that cost more than the lines give is held
+// here, far from the end of its range.
+constexpr int64_t kLowestBudget = INT32_MIN / 2;
+
 struct IniKey {
   const IniKey* next;
   void* setting;
   int width;
   const char* text;
+  uint32_t most;  // a larger value is taken as this one
 };
 
-const IniKey kTweakKey = {nullptr, &g.emu.TWEAKVGA, 1, "TWEAKVGA="};
-const IniKey kFrameSkipKey = {&kTweakKey, &g.emu.FRAMESKIP, 1, "FRAMESKIP="};
-const IniKey kCyclesKey = {&kFrameSkipKey, &g.emu.CYCLESPERSCANLINE, 4, "CYCLESPERSCANLINE="};
-const IniKey kIniKeys = {&kCyclesKey, &g.emu.ADLIBPORT, 2, "ADLIBPORT="};
+const IniKey kTweakKey = {nullptr, &g.emu.TWEAKVGA, 1, "TWEAKVGA=", 0xFF};
+const IniKey kFrameSkipKey = {&kTweakKey, &g.emu.FRAMESKIP, 1, "FRAMESKIP=", 0xFF};
+const IniKey kCyclesKey = {&kFrameSkipKey, &g.emu.CYCLESPERSCANLINE, 4, "CYCLESPERSCANLINE=",
+                           kMostCyclesPerScanline};
+const IniKey kIniKeys = {&kCyclesKey, &g.emu.ADLIBPORT, 2, "ADLIBPORT=", 0xFFFF};
 
 void StoreSetting(const IniKey& key, uint32_t value) {
   switch (key.width) {
@@ -32,18 +46,40 @@ void StoreSetting(const IniKey& key, uint32_t value) {
   }
 }
 
-uint32_t ParseValue(const char* p) {
-  uint32_t base = 10;
+// Digits of base 10, or of base 16 after "$", up to the first other
+// character (where `end` is left); an empty value is 0. A value past 32 bits
+// stops growing there.
+uint64_t ParseValue(const char* p, const char*& end) {
+  uint64_t base = 10;
   if (*p == '$') base = 16, ++p;
-  uint32_t value = 0;
+  uint64_t value = 0;
   for (;; ++p) {
-    uint32_t digit;
-    if (*p >= '0' && *p <= '9') digit = static_cast<uint32_t>(*p - '0');
-    else if (base == 16 && *p >= 'A' && *p <= 'F') digit = static_cast<uint32_t>(*p - 'A' + 10);
+    uint64_t digit;
+    if (*p >= '0' && *p <= '9') digit = static_cast<uint64_t>(*p - '0');
+    else if (base == 16 && *p >= 'A' && *p <= 'F') digit = static_cast<uint64_t>(*p - 'A' + 10);
     else break;
-    value = value * base + digit;
+    value = std::min<uint64_t>(value * base + digit, uint64_t{UINT32_MAX} + 1);
   }
+  end = p;
   return value;
+}
+
+// `line` is the key's line, normalised. A value above what the setting takes
+// is not cut down to its low bits: the setting gets its largest value, and
+// the log says so.
+void ApplyIniLine(const IniKey& key, const char* line) {
+  const char* end = nullptr;
+  const uint64_t value = ParseValue(std::strchr(line, '=') + 1, end);
+  if (value <= key.most) {
+    StoreSetting(key, static_cast<uint32_t>(value));
+    return;
+  }
+  StoreSetting(key, key.most);
+  constexpr size_t kShown = 40;
+  std::string written(line, std::min<size_t>(static_cast<size_t>(end - line), kShown));
+  if (static_cast<size_t>(end - line) > kShown) written += "...";
+  dos::machine().Log("2001.Ini: " + written + " is too large; " + key.text +
+                     std::to_string(key.most) + " is used");
 }
 
 bool Held(uint8_t code) { return g.KeyStateTable[code] != 0; }
@@ -102,7 +138,7 @@ void ApplyIniText(char* text) {
     if (*line != '[') {
       for (const IniKey* key = &kIniKeys; key; key = key->next) {
         if (std::strncmp(line, key->text, std::strlen(key->text)) == 0) {
-          StoreSetting(*key, ParseValue(std::strchr(line, '=') + 1));
+          ApplyIniLine(*key, line);
           break;
         }
       }
@@ -135,15 +171,27 @@ void ExitPath() {
 
 namespace {
 
+// Between frame ends, every 16 lines: a quit, or F10, is not left waiting
+// for the frame to end.
+void LookForQuit() {
+  dos::machine().Poll();
+  if (Held(scan::Esc) || dos::machine().QuitRequested()) ExitPath();
+  if (Held(scan::F10)) ReenterDebugMonitor();
+}
+
 // After an instruction that left the budget below zero: the scanline ends,
 // and with line 0 the frame. True when the frame ended.
 bool EndScanline() {
   EmulatorState& e = g.emu;
-  e.cycle_budget += static_cast<int32_t>(e.CYCLESPERSCANLINE);
+  const int64_t budget = int64_t{e.cycle_budget} + e.CYCLESPERSCANLINE;
+  e.cycle_budget = static_cast<int32_t>(std::clamp<int64_t>(budget, kLowestBudget, INT32_MAX));
   ++e.line;
   g.memory[0x18FF] = e.line;
   if (e.line == 40) e.PSU |= kSense;
-  if (e.line != 0) return false;
+  if (e.line != 0) {
+    if ((e.line & 15) == 0) LookForQuit();
+    return false;
+  }
 
   e.PSU &= static_cast<uint8_t>(~kSense);
   UpdateSound();

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,95 @@ TEST_F(PmemuEmulatorTest, ClosingTheWindowEndsAsEscDoes) {
   }
 }
 
+TEST_F(PmemuEmulatorTest, QuitsBetweenFrameEndsWhateverTheIniSays) {
+  // Frames run with scanlines as long as 2001.Ini asks (or as short); Esc, a
+  // closed window and F10 are looked at every 16 lines, not only at frame ends.
+  struct Way {
+    const char* name;
+    std::function<void(dos::FakeMachine&)> act;
+  };
+  const Way ways[] = {
+      {"Esc", Press(scan::Esc)},
+      {"window closed", [](dos::FakeMachine& m) { m.RequestQuit(); }},
+      {"F10, then F9 and Esc", Press(scan::F10)},
+  };
+  std::vector<uint8_t> rom = Rom(0x1000);
+  for (const char* cycles : {"$7FFFFFFF", "$80000000", "$2AAAAAAA3", "0"}) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(cycles) + ", " + way.name);
+      ResetGlobals();
+      dos::FakeMachine fresh;
+      dos::Use(&fresh);
+      WriteText("2001.Ini", std::string("CYCLESPERSCANLINE=") + cycles + "\n");
+      WriteFile("game.bin", rom);
+      int acted_at_line = -1, monitor_at_line = -1;
+      fresh.on_poll = [&](dos::FakeMachine& m) {
+        if (acted_at_line < 0 && g.emu.frame_counter >= 2) {
+          acted_at_line = g.emu.line;
+          way.act(m);
+        }
+      };
+      fresh.on_ticks = [](dos::FakeMachine&) {
+        if (g.emu.frame_counter > 100) throw std::runtime_error("nothing looked for a quit");
+      };
+      std::deque<std::function<void(dos::FakeMachine&)>> keys = {
+          Press(scan::F9), Release(scan::F9),
+          [&](dos::FakeMachine& m) {  // back in the monitor after F10
+            monitor_at_line = g.emu.line;
+            m.Release(scan::F10);
+            m.Press(scan::F9);
+          },
+          [](dos::FakeMachine& m) {
+            m.Release(scan::F9);
+            m.Press(scan::Esc);
+          }};
+      fresh.on_idle = [&keys](dos::FakeMachine& m) {
+        if (keys.empty()) throw std::runtime_error("pmemu waits for more keys");
+        keys.front()(m);
+        keys.pop_front();
+      };
+      const char* argv[] = {"pmemu", "game.bin"};
+      EXPECT_EQ(StartEmulator(2, argv), 0);
+      dos::Use(&machine);
+      EXPECT_TRUE(fresh.Terminated());
+      EXPECT_EQ(fresh.VideoMode(), 0x03);
+      EXPECT_EQ(fresh.Printed(), "Emerson Arcadia 2001 Emulator Beta 5 (23-July-98)\r\n");
+      EXPECT_GE(g.emu.frame_counter, 2u);
+      // Seen at the next look, in the middle of a frame.
+      EXPECT_EQ(acted_at_line % 16, 0);
+      EXPECT_NE(acted_at_line, 0);
+      if (way.name[0] == 'F') {
+        EXPECT_EQ(monitor_at_line, acted_at_line);
+        EXPECT_TRUE(keys.empty());
+      } else {
+        EXPECT_EQ(g.emu.line, acted_at_line);
+        EXPECT_EQ(keys.size(), 2u);
+      }
+      EXPECT_EQ(g.emu.CYCLESPERSCANLINE, cycles[0] == '0' ? 0u : 65535u);
+      EXPECT_EQ(fresh.logged.size(), cycles[0] == '0' ? 0u : 1u);
+    }
+  }
+}
+
+TEST_F(PmemuEmulatorTest, TheBudgetNeverLeavesItsRange) {
+  // Whatever CYCLESPERSCANLINE holds, the scanline arithmetic stays in range
+  // (the sanitizer build checks it): a budget owed by lines of 0 cycles stops
+  // falling far from its end, and the largest setting is not wrapped negative.
+  InstallKeyboardHandler();
+  StartVideo();
+  std::memset(g.memory, 0xC0, 0x1000);  // nops
+  ResetMachineState();
+  g.emu.cycle_budget = INT32_MIN + 100;
+  for (int i = 0; i < 1000; ++i) StepEmulation();
+  EXPECT_GE(g.emu.cycle_budget, INT32_MIN / 2 - 4);
+  EXPECT_LT(g.emu.cycle_budget, 0);
+  g.emu.CYCLESPERSCANLINE = UINT32_MAX;
+  StepEmulation();
+  EXPECT_EQ(g.emu.cycle_budget, INT32_MAX);
+  StepEmulation();
+  EXPECT_EQ(g.emu.cycle_budget, INT32_MAX - 2);
+}
+
 TEST_F(PmemuEmulatorTest, LargeRomsKeepSixteenKilobytes) {
   for (size_t size : {size_t{0x4000}, size_t{0x5000}, size_t{1}}) {
     ResetGlobals();
@@ -178,7 +268,6 @@ TEST_F(PmemuEmulatorTest, IniLines) {
   const Case cases[] = {
       {" adlibport = $388 ; the card\r\n", 0x388, 0, 0, 0},
       {"ADLIBPORT=904", 904, 0, 0, 0},
-      {"FRAMESKIP=300\n", 0, 0, 44, 0},
       {"CYCLESPERSCANLINE=\n", 0, 0, 0, 0},
       {"[Video]\nTWEAKVGA=1\n[TWEAKVGA=2]\n", 0, 0, 0, 1},
       {"XADLIBPORT=5\nADLIBPORTX=5\nADLIBPORTX =5\n", 0, 0, 0, 0},
@@ -186,12 +275,13 @@ TEST_F(PmemuEmulatorTest, IniLines) {
       {"\n\n\r\nCYCLESPERSCANLINE=$1f4\n\n", 0, 0x1F4, 0, 0},
       {"CYCLESPERSCANLINE=12ABC", 0, 12, 0, 0},
       {"CYCLESPERSCANLINE=$", 0, 0, 0, 0},
-      {"CYCLESPERSCANLINE=4294967297", 0, 1, 0, 0},
+      {"CYCLESPERSCANLINE=65535", 0, 65535, 0, 0},
       {"FRAMESKIP=2\nFRAMESKIP=7", 0, 0, 7, 0},
+      {"FRAMESKIP=255\nTWEAKVGA=$FF", 0, 0, 255, 255},
       {"ADLIBPORT=-5", 0, 0, 0, 0},
       {";ADLIBPORT=5\nADLIBPORT=6;=7", 6, 0, 0, 0},
       {"A D L I B P O R T = 2 2 0", 220, 0, 0, 0},
-      {"ADLIBPORT=$FFFFF", 0xFFFF, 0, 0, 0},
+      {"ADLIBPORT=$FFFF", 0xFFFF, 0, 0, 0},
   };
   for (const Case& c : cases) {
     g.emu = EmulatorState{};
@@ -201,6 +291,42 @@ TEST_F(PmemuEmulatorTest, IniLines) {
     EXPECT_EQ(g.emu.CYCLESPERSCANLINE, c.cycles) << c.text;
     EXPECT_EQ(g.emu.FRAMESKIP, c.skip) << c.text;
     EXPECT_EQ(g.emu.TWEAKVGA, c.tweak) << c.text;
+  }
+  EXPECT_TRUE(machine.logged.empty());
+}
+
+TEST_F(PmemuEmulatorTest, IniValuesTooLargeAreTheMostAndLogged) {
+  // Never the low bits of a value too large for its setting: the most it
+  // takes, and a line in the log. A scanline takes at most 65535 cycles.
+  struct Case { std::string text; uint16_t adlib; uint32_t cycles; uint8_t skip, tweak; std::string log; };
+  const Case cases[] = {
+      {"CYCLESPERSCANLINE=$80000000", 0, 65535, 0, 0,
+       "2001.Ini: CYCLESPERSCANLINE=$80000000 is too large; CYCLESPERSCANLINE=65535 is used"},
+      {"cyclesperscanline = $7fffffff ; no end", 0, 65535, 0, 0,
+       "2001.Ini: CYCLESPERSCANLINE=$7FFFFFFF is too large; CYCLESPERSCANLINE=65535 is used"},
+      {"CYCLESPERSCANLINE=$2AAAAAAA3", 0, 65535, 0, 0,
+       "2001.Ini: CYCLESPERSCANLINE=$2AAAAAAA3 is too large; CYCLESPERSCANLINE=65535 is used"},
+      {"CYCLESPERSCANLINE=4294967297", 0, 65535, 0, 0,
+       "2001.Ini: CYCLESPERSCANLINE=4294967297 is too large; CYCLESPERSCANLINE=65535 is used"},
+      {"CYCLESPERSCANLINE=65536", 0, 65535, 0, 0,
+       "2001.Ini: CYCLESPERSCANLINE=65536 is too large; CYCLESPERSCANLINE=65535 is used"},
+      {"FRAMESKIP=300\n", 0, 0, 255, 0, "2001.Ini: FRAMESKIP=300 is too large; FRAMESKIP=255 is used"},
+      {"TWEAKVGA=256", 0, 0, 0, 255, "2001.Ini: TWEAKVGA=256 is too large; TWEAKVGA=255 is used"},
+      {"ADLIBPORT=$10388X", 0xFFFF, 0, 0, 0,
+       "2001.Ini: ADLIBPORT=$10388 is too large; ADLIBPORT=65535 is used"},
+      {"ADLIBPORT=" + std::string(100, '9'), 0xFFFF, 0, 0, 0,
+       "2001.Ini: ADLIBPORT=" + std::string(30, '9') + "... is too large; ADLIBPORT=65535 is used"},
+  };
+  for (const Case& c : cases) {
+    g.emu = EmulatorState{};
+    machine.logged.clear();
+    std::string text = c.text;
+    ApplyIniText(text.data());
+    EXPECT_EQ(g.emu.ADLIBPORT, c.adlib) << c.text;
+    EXPECT_EQ(g.emu.CYCLESPERSCANLINE, c.cycles) << c.text;
+    EXPECT_EQ(g.emu.FRAMESKIP, c.skip) << c.text;
+    EXPECT_EQ(g.emu.TWEAKVGA, c.tweak) << c.text;
+    EXPECT_EQ(machine.logged, std::vector<std::string>{c.log}) << c.text;
   }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace dos {
 
@@ -43,6 +44,13 @@ class Machine {
   // Called by the program while it waits: lets pending hardware events
   // (key interrupts, the picture on the monitor) happen.
   virtual void Idle() = 0;
+  // Called by the program now and then while it runs: lets pending hardware
+  // events happen without waiting.
+  virtual void Poll() {}
+
+  // A line for the user about something the program corrected (on standard
+  // error; the DOS program had no such log).
+  virtual void Log(const std::string& line);
 
   // The user closed the program's window: the program ends as it does on
   // its own quit key.

@@ -3,6 +3,7 @@
 #include "platform/dos/pc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos/text_font.h"
@@ -28,6 +29,11 @@ constexpr uint8_t kCrtc03[25] = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F,
                                  0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
 
 }  // namespace
+
+void Machine::Log(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
 
 Machine& machine() { return g_machine ? *g_machine : BuiltIn(); }
 void Use(Machine* m) { g_machine = m; }

@@ -128,8 +128,8 @@ class PcMachine : public Machine {
 };
 
 // For tests: a PcMachine whose BIOS tick moves on by one at every read (so
-// waits on it end) and whose Idle and tick reads run scripted hooks (to
-// press keys while the program waits or runs).
+// waits on it end), whose Idle, Poll and tick reads run scripted hooks (to
+// press keys while the program waits or runs) and which keeps its log lines.
 class FakeMachine : public PcMachine {
  public:
   using PcMachine::PcMachine;
@@ -141,9 +141,17 @@ class FakeMachine : public PcMachine {
     ++idle_calls;
     if (on_idle) on_idle(*this);
   }
+  void Poll() override {
+    ++poll_calls;
+    if (on_poll) on_poll(*this);
+  }
+  void Log(const std::string& line) override { logged.push_back(line); }
   std::function<void(FakeMachine&)> on_idle;
+  std::function<void(FakeMachine&)> on_poll;
   std::function<void(FakeMachine&)> on_ticks;  // at every tick read
   long idle_calls = 0;
+  long poll_calls = 0;
+  std::vector<std::string> logged;
   void Press(uint8_t scancode) { KeyboardByte(scancode); }
   void Release(uint8_t scancode) { KeyboardByte(static_cast<uint8_t>(scancode | 0x80)); }
 };

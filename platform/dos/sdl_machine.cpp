@@ -122,6 +122,14 @@ void SdlMachine::Idle() {
   SDL_Delay(10);  // waiting for a key: a hundred looks a second are plenty
 }
 
+void SdlMachine::Poll() {
+  // Often enough for a quit to be seen at once, seldom enough to cost nothing.
+  uint32_t now = SDL_GetTicks();
+  if (now - last_poll_ < 5) return;
+  last_poll_ = now;
+  Pump(false);
+}
+
 void SdlMachine::SetVideoMode(uint8_t mode) {
   PcMachine::SetVideoMode(mode);
   Pump(true);

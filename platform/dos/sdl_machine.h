@@ -22,6 +22,7 @@ class SdlMachine : public PcMachine {
 
   uint32_t ReadTicks() override;
   void Idle() override;
+  void Poll() override;
   void SetVideoMode(uint8_t mode) override;
   void Terminate(int status) override;
 
@@ -31,6 +32,7 @@ class SdlMachine : public PcMachine {
 
  private:
   void Pump(bool force_present);
+  uint32_t last_poll_ = 0;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -1,6 +1,7 @@
 // The SDL-backed machine under SDL's offscreen video and dummy audio drivers:
-// key events reach interrupt 9 one transition per look, and a second read of
-// the same BIOS tick waits for the next one.
+// key events reach interrupt 9 one transition per look, also through a poll,
+// which sees a closed window too, and a second read of the same BIOS tick
+// waits for the next one.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -52,6 +53,24 @@ TEST_F(DosSdlMachine, KeyTappedBetweenTwoLooksIsSeenPressedFirst) {
   EXPECT_EQ(g_codes, (std::vector<uint8_t>{0x43, 0xC3, 0x1E}));
   m.Idle();
   EXPECT_EQ(g_codes.size(), 3u);
+}
+
+TEST_F(DosSdlMachine, PollDeliversKeysAndTheQuitRequest) {
+  SdlMachine m;
+  ASSERT_TRUE(m.Ok()) << m.Error();
+  g_machine = &m;
+  g_codes.clear();
+  m.SetKeyboardVector(&KeyHandler);
+  PushKey(SDL_SCANCODE_ESCAPE, true);
+  SDL_Delay(6);  // a poll looks at most every 5 ms
+  m.Poll();
+  EXPECT_EQ(g_codes, (std::vector<uint8_t>{0x01}));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  SDL_Delay(6);
+  m.Poll();
+  EXPECT_TRUE(m.QuitRequested());
 }
 
 TEST_F(DosSdlMachine, ReadingTheSameTickAgainWaitsForTheNext) {
