@@ -12,13 +12,18 @@
 
 namespace dravent {
 
+size_t& SavedBytes::MemoryLimit() {
+  static size_t limit = 4 << 20;
+  return limit;
+}
+
 SavedBytes::~SavedBytes() {
   if (m_scratch >= 0) close(m_scratch);
 }
 
 bool SavedBytes::MakeRoom(int64_t count) {
   if (m_scratch >= 0) return true;
-  if (m_memory.size() + static_cast<uint64_t>(count) <= m_limit) {
+  if (m_memory.size() + static_cast<uint64_t>(count) <= MemoryLimit()) {
     try {
       m_memory.reserve(m_memory.size() + static_cast<size_t>(count));
       return true;

@@ -15,9 +15,11 @@ namespace dravent {
 
 class SavedBytes {
  public:
-  static constexpr size_t kMemoryLimit = 4 << 20;
+  // How much is kept in memory before a scratch file takes over (4 MiB;
+  // tests lower it).
+  static size_t& MemoryLimit();
 
-  explicit SavedBytes(size_t memoryLimit = kMemoryLimit) : m_limit(memoryLimit) {}
+  SavedBytes() = default;
   ~SavedBytes();
   SavedBytes(const SavedBytes&) = delete;
   SavedBytes& operator=(const SavedBytes&) = delete;
@@ -36,7 +38,6 @@ class SavedBytes {
  private:
   bool MakeRoom(int64_t count);
 
-  size_t m_limit;
   std::vector<uint8_t> m_memory;  // everything while no scratch file is open
   int m_scratch = -1;             // else everything is here
   int64_t m_size = 0;

@@ -175,16 +175,18 @@ std::string CDraventDoc::GetUndoText() const {
 int CDraventDoc::UndoLastRecord(int* caretOffset) {
   if (caretOffset) *caretOffset = -1;
   if (!CanUndo()) return 0;
+  // The whole undo is one change: when it fails, the record stays the newest
+  // and the selection as it was.
+  Change change(*this, Change::kSeveralSteps);
   ClearSelection();
   const uint8_t* record = m_undoBuffer.data() + m_lastUndo;
   const int size = Get32(record + 4);
   const int distance = Get32(record);
   if (size < 13 || m_lastUndo + size > m_undoCapacity) {
     ClearUndoHistory();
+    change.Commit();
     return 0;
   }
-  // The whole undo is one change: when it fails, the record stays the newest.
-  Change change(*this, Change::kSeveralSteps);
   std::vector<uint8_t> data(record + 8, record + size);
   m_lastUndo -= distance > 0 ? distance : m_lastUndo + 1;
 

@@ -107,6 +107,8 @@ class CDraventDoc {
   bool IsDamaged() const { return m_damaged; }
   // The system's error number behind the last failed byte operation.
   int LastError() const { return m_lastError; }
+  // Shows the disk-full notice when a full disk is why the last byte operation failed.
+  void ReportNoSpace() const;
   // A new hidden scratch file in the temporary folder (already unlinked); -1 with error set.
   static int MakeScratchFile(int& error);
 
@@ -186,8 +188,6 @@ class CDraventDoc {
   // Keeps the undo history for the open change before it is altered.
   void KeepUndoForChange();
   void NotifyUndoOverflow();
-  // The disk-full notice of a growing step, when that is why it failed.
-  void ReportNoSpace() const;
   void MoveBookmarksForInsert(int64_t offset, int64_t count);
   void MoveBookmarksForDelete(int64_t offset, int64_t count);
   bool UndoRecordFits(long long payloadLength) const;
