@@ -470,6 +470,16 @@ int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
   std::copy(std::begin(d.m_bookmarks), std::end(d.m_bookmarks), std::begin(m_marks));
   const int oldSize = d.m_size;
   const bool inPlace = m_r_size == m_n;
+  // Near the largest size, the matches are counted first, so that too many
+  // are refused before anything is written.
+  const int64_t growth = m_r_size - m_n, room = INT_MAX - int64_t{oldSize};
+  if (growth > 0 && growth * ((oldSize - match) / m_n + 1) > room) {
+    int64_t count = 0;
+    for (int m = match; m != -1; m = m_scanner.Forward(m + m_n, oldSize)) {
+      if (m < 0) return kReadError;
+      if (++count * growth > room) return kTooLarge;
+    }
+  }
   int newFd = -1;
   if (!inPlace) {
     std::string name;
