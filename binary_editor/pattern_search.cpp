@@ -485,7 +485,10 @@ int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
     std::string name;
     int error = 0;
     newFd = CDraventDoc::MakeWorkingFile(name, error);
-    if (newFd < 0) return kReadError;
+    if (newFd < 0) {
+      d.m_lastError = error;
+      return kReadError;
+    }
   }
   ProgressScope progress(true, LoadDraventString(62241), oldSize, ProgressScope::kWhenSlow);
   int64_t size = oldSize, written = 0;
@@ -672,7 +675,10 @@ int ReplaceAllPass::Up(int match, int& replacements, int& caret) {
   std::string name;
   int error = 0;
   s.scratch = CDraventDoc::MakeWorkingFile(name, error);
-  if (s.scratch < 0) return kReadError;
+  if (s.scratch < 0) {
+    d.m_lastError = error;
+    return kReadError;
+  }
   const int result = UpPass(s, match, count, caret);
   bool ok = result == kNotFound || Fail(result);
   // The new working file: the untouched prefix, the head, then the scratch file's bytes.

@@ -194,6 +194,8 @@ class FailedEdits : public DocFixture {
       if (command || error == ENOSPC) {
         EXPECT_FALSE(messages_.empty()) << at << ": no message";
       }
+      EXPECT_EQ(std::count(messages_.begin(), messages_.end(), 61448), error == ENOSPC ? 1 : 0)
+          << at << ": the full disk told " << (error == ENOSPC ? "not once" : "for another error");
       if (!(Now() == before)) {
         ADD_FAILURE() << at << ": the document changed";
         return false;
@@ -438,7 +440,7 @@ TEST_F(FailedEdits, AFullDiskAtAnyMomentLeavesTheDocumentAsItWas) {
       EditModel after = model_;
       op.expect(after);
       if (!ok) {
-        EXPECT_FALSE(messages_.empty()) << what << ": no message";
+        EXPECT_EQ(std::count(messages_.begin(), messages_.end(), 61448), 1) << what << ": the full disk not told once";
         EXPECT_TRUE(Now() == before) << what << ": the document changed";
         SaveEquals(before.bytes, what);
         continue;

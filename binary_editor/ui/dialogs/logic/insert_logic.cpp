@@ -23,12 +23,9 @@ bool DeleteSelection(CDraventDoc& doc) {
   return doc.DeleteBytes(lower, length, 1) == 0;
 }
 
-// A write that failed: the document is as it was; an insertion failed
-// while making room, an overwrite or deletion on the disk.
-void ReportWriteFailure(const CDraventDoc& doc, bool insert) {
-  doc.ReportNoSpace();
-  ShowDialogMessage(insert ? 62002 : 61450, 62067, kMbIconStop);
-}
+// A write that failed (the document, which has told of a full disk, is as
+// it was): an insertion failed while making room, the rest on the disk.
+void ReportWriteFailure(bool insert) { ShowDialogMessage(insert ? 62002 : 61450, 62067, kMbIconStop); }
 
 }  // namespace
 
@@ -88,7 +85,7 @@ bool CarryOutInsertBytes(CDraventDoc& doc, const std::string& addressText,
   // The deleted selection and the new bytes hold together, or neither does.
   CDraventDoc::Change change(doc, CDraventDoc::Change::kSeveralSteps);
   if (insert && !DeleteSelection(doc)) {
-    ReportWriteFailure(doc, false);
+    ReportWriteFailure(false);
     return true;
   }
   if (count >= 1 && address >= 0) {
@@ -96,7 +93,7 @@ bool CarryOutInsertBytes(CDraventDoc& doc, const std::string& addressText,
     change.LastStep();
     if (doc.WriteBytes(address, buffer.data(), length, insert ? 1 : 0, 1, insert ? -1 : operation) != 0) {
       change.Abandon();
-      ReportWriteFailure(doc, insert);
+      ReportWriteFailure(insert);
       return true;
     }
   }
@@ -125,7 +122,7 @@ bool InsertSymbol(CDraventDoc& doc, CaretPos caret, int code, bool insert, Caret
   if (doc.HasSelection()) {
     const int lower = doc.SelectionStart();
     if (!DeleteSelection(doc)) {
-      ReportWriteFailure(doc, false);
+      ReportWriteFailure(false);
       next = caret;
       return true;
     }
@@ -141,7 +138,7 @@ bool InsertSymbol(CDraventDoc& doc, CaretPos caret, int code, bool insert, Caret
   change.LastStep();
   if (doc.WriteBytes(caret.offset, &byte, one, insert ? 1 : 0, 1, -1) != 0) {
     change.Abandon();
-    ReportWriteFailure(doc, insert);
+    ReportWriteFailure(insert);
     return true;
   }
   change.Commit();

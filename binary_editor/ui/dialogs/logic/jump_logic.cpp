@@ -56,7 +56,6 @@ int JumpToAddress(CDraventDoc& doc, const std::string& text, int s0, bool select
         int one = 1;
         // Fills the gap with zeros; when that fails the caret stays inside the file.
         if (doc.WriteBytes(static_cast<int>(t), &zero, one, 0, 1, -1) != 0) {
-          doc.ReportNoSpace();
           ShowDialogMessage(62002, 62067, kMbIconStop);
           t = size;
         }
