@@ -24,8 +24,6 @@ namespace dravent {
 namespace {
 
 constexpr int kMaxNameAttempts = 10000;
-// Moves of a tail go through a buffer of this size (allocated for the move only).
-constexpr size_t kMoveBuffer = 2 << 20;
 // Moves this long show progress, as do copies of any size.
 constexpr int kProgressMove = 8192;
 
@@ -448,6 +446,12 @@ void CDraventDoc::ReportNoSpace() const {
   if (m_lastError == ENOSPC || m_lastError == EDQUOT) ShowMessage(61448, 62067, kMbIconStop);
 }
 
+size_t& CDraventDoc::MovePiece() {
+  // A tail moves through a buffer of this size, allocated for the move only.
+  static size_t piece = 2 << 20;
+  return piece;
+}
+
 int CDraventDoc::MakeScratchFile(int& error) {
   std::string name;
   return MakeWorkingFile(name, error);
@@ -461,7 +465,7 @@ bool CDraventDoc::MoveBlock(int64_t from, int64_t to, int64_t count, bool lastCh
                             ProgressScope* progress, int64_t* moved) {
   if (moved) *moved = 0;
   if (count <= 0 || from == to) return true;
-  const size_t piece = static_cast<size_t>(std::min<int64_t>(count, kMoveBuffer));
+  const size_t piece = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(MovePiece())));
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[piece]);
   if (!buffer) {
     errno = ENOMEM;

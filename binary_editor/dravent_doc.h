@@ -111,6 +111,8 @@ class CDraventDoc {
   void ReportNoSpace() const;
   // A new hidden scratch file in the temporary folder (already unlinked); -1 with error set.
   static int MakeScratchFile(int& error);
+  // How many bytes a moving tail takes at a time (2 MiB; tests lower it).
+  static size_t& MovePiece();
 
   // Selection: bytes from the lower to (excluding) the higher end; -1 = none.
   int m_selAnchor = -1;

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -25,8 +27,11 @@
 namespace dravent {
 namespace {
 
-// A bit more than the 2 MiB piece a tail moves in, so big moves take two.
-constexpr int kLargeDoc = (2 << 20) + 300000;
+// The document: big tails move in several pieces, and larger removals are
+// kept in a scratch file.
+constexpr int kDocSize = 400000;
+constexpr size_t kMovePiece = 64 << 10;
+constexpr size_t kKeptInMemory = 16 << 10;
 const std::vector<uint8_t> kPattern = {0xFF, 0x11, 0x22};
 
 // What a failed operation must leave exactly as it found it.
@@ -103,7 +108,8 @@ class FailedEdits : public DocFixture {
   void SetUp() override {
     DocFixture::SetUp();
     AppState().settings.undoBufferSize = kUndoBufferMax;
-    SavedBytes::MemoryLimit() = 64 << 10;  // larger removals go through a scratch file
+    SavedBytes::MemoryLimit() = kKeptInMemory;
+    CDraventDoc::MovePiece() = kMovePiece;
     std::mt19937 random(21);
     insertFile_.resize(70000);
     for (auto& b : insertFile_) b = static_cast<uint8_t>(random());
@@ -123,6 +129,7 @@ class FailedEdits : public DocFixture {
   void TearDown() override {
     IoFaults() = IoFaultPlan{};
     SavedBytes::MemoryLimit() = 4 << 20;
+    CDraventDoc::MovePiece() = 2 << 20;
     DocFixture::TearDown();
   }
 
@@ -146,6 +153,26 @@ class FailedEdits : public DocFixture {
     CDraventDoc& d = *doc_;
     return {Contents(d), d.GetSize(), d.GetUndoCount(), d.GetUndoText(), d.IsModified(),
             d.m_selAnchor, d.m_selEnd, Marks(d)};
+  }
+  // Whether the document is as `state` has it (its bytes read into one buffer
+  // kept for all the comparisons).
+  bool Unchanged(const State& state) {
+    CDraventDoc& d = *doc_;
+    State now{{}, d.GetSize(), d.GetUndoCount(), d.GetUndoText(), d.IsModified(), d.m_selAnchor, d.m_selEnd,
+              Marks(d)};
+    now.bytes = state.bytes;  // all but the bytes compared here
+    if (!(now == state)) return false;
+    buffer_.resize(static_cast<size_t>(d.GetSize()));
+    int got = 0;
+    return d.ReadBytes(0, buffer_.data(), d.GetSize(), got) == 0 && got == d.GetSize() &&
+           std::equal(buffer_.begin(), buffer_.end(), state.bytes.begin(), state.bytes.end());
+  }
+  static std::vector<uint8_t> ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
   void Select(int from, int to, int caret) {
     view_->SetCaretOffset(caret, view::kNibbleHigh, view::kPaneHex);
@@ -171,7 +198,7 @@ class FailedEdits : public DocFixture {
   void SaveEquals(const std::vector<uint8_t>& bytes, const std::string& what) {
     IoFaults() = IoFaultPlan{};
     ASSERT_TRUE(doc_->OnSaveDocument(Path("saved.bin"))) << what;
-    EXPECT_TRUE(ReadFile(Path("saved.bin")) == bytes) << what << ": the save holds other bytes";
+    EXPECT_TRUE(ReadWhole(Path("saved.bin")) == bytes) << what << ": the save holds other bytes";
   }
 
   std::vector<Op> Operations();
@@ -196,7 +223,7 @@ class FailedEdits : public DocFixture {
       }
       EXPECT_EQ(std::count(messages_.begin(), messages_.end(), 61448), error == ENOSPC ? 1 : 0)
           << at << ": the full disk told " << (error == ENOSPC ? "not once" : "for another error");
-      if (!(Now() == before)) {
+      if (!Unchanged(before)) {
         ADD_FAILURE() << at << ": the document changed";
         return false;
       }
@@ -235,7 +262,7 @@ class FailedEdits : public DocFixture {
   }
 
   int size_ = 0;
-  std::vector<uint8_t> source_, insertFile_;
+  std::vector<uint8_t> source_, insertFile_, buffer_;
   std::unique_ptr<CDraventDoc> doc_;
   std::unique_ptr<view::HexViewModel> view_;
   EditModel model_;
@@ -274,8 +301,8 @@ std::vector<FailedEdits::Op> FailedEdits::Operations() {
       {"delete one byte", noSelection, [](FailedEdits& t) { return t.doc_->DeleteBytes(70, 1, 1) == 0; },
        [](EditModel& m) { m.Delete(70, 1); }},
       {"delete most of the file", noSelection,
-       [](FailedEdits& t) { return t.doc_->DeleteBytes(10, t.size_ - 200000, 1) == 0; },
-       [this](EditModel& m) { m.Delete(10, size_ - 200000); }},
+       [](FailedEdits& t) { return t.doc_->DeleteBytes(10, t.size_ - 60000, 1) == 0; },
+       [this](EditModel& m) { m.Delete(10, size_ - 60000); }},
       {"expand", noSelection, [](FailedEdits& t) { return t.doc_->ExpandFile(1000, 0xEE, 3000) == 0; },
        [](EditModel& m) { m.bytes.insert(m.bytes.begin() + 1000, 3000, 0xEE); }},
       {"shrink", noSelection, [](FailedEdits& t) { return t.doc_->TruncateFile(t.size_ - 100000) == 0; },
@@ -318,20 +345,20 @@ std::vector<FailedEdits::Op> FailedEdits::Operations() {
          m.Write(200, pasted, true, kOpCopy);
        },
        true, true},
-      {"cut a large selection", [](FailedEdits& t) { t.Select(1000, 400000, 1000); },
+      {"cut a large selection", [](FailedEdits& t) { t.Select(1000, 150000, 1000); },
        [](FailedEdits& t) {
          t.view_->Cut();
          return t.messages_.empty();
        },
-       [](EditModel& m) { m.Delete(1000, 399000); }, true, true},
+       [](EditModel& m) { m.Delete(1000, 149000); }, true, true},
       {"paste over a large selection",
        [](FailedEdits& t) {
          AppState().insertMode = 1;
-         t.Select(1000, 400000, 1000);
+         t.Select(1000, 150000, 1000);
        },
        [=](FailedEdits& t) { return t.view_->PasteBytes(pasted.data(), 5000) == 0; },
        [=](EditModel& m) {
-         m.Delete(1000, 399000);
+         m.Delete(1000, 149000);
          m.Write(1000, pasted, true, kOpCopy);
        },
        true, true},
@@ -400,7 +427,7 @@ std::vector<FailedEdits::Op> FailedEdits::Operations() {
 }
 
 TEST_F(FailedEdits, EveryOperationCompletesOrLeavesTheDocumentAsItWas) {
-  MakeSource(kLargeDoc);
+  MakeSource(kDocSize);
   for (const Op& op : Operations()) {
     EveryFault(op, ENOSPC, false);
     // Failing reads too; not under the view, whose own reads would move its caret.
@@ -410,9 +437,9 @@ TEST_F(FailedEdits, EveryOperationCompletesOrLeavesTheDocumentAsItWas) {
 }
 
 TEST_F(FailedEdits, AFullDiskAtAnyMomentLeavesTheDocumentAsItWas) {
-  suite::testing::TinyFileSystem tiny("size=4m");
+  suite::testing::TinyFileSystem tiny("size=2m");
   if (!tiny.ok()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-  MakeSource(1 << 20);
+  MakeSource(kDocSize);
   AppState().settings.temporaryFolder = tiny.path() + "/";
   const std::string filler = tiny / "filler";
   // Fills the working folder up to `leave` bytes.
@@ -428,7 +455,7 @@ TEST_F(FailedEdits, AFullDiskAtAnyMomentLeavesTheDocumentAsItWas) {
     close(fd);
   };
   for (const Op& op : Operations()) {
-    for (int64_t leave : {0, 4096, 64 << 10, 512 << 10, 3 << 20}) {
+    for (int64_t leave : {0, 4096, 64 << 10, 256 << 10, 1 << 20}) {
       Open();
       const std::string what = std::string(op.name) + ", " + std::to_string(leave) + " bytes left";
       op.setup(*this);
@@ -441,7 +468,7 @@ TEST_F(FailedEdits, AFullDiskAtAnyMomentLeavesTheDocumentAsItWas) {
       op.expect(after);
       if (!ok) {
         EXPECT_EQ(std::count(messages_.begin(), messages_.end(), 61448), 1) << what << ": the full disk not told once";
-        EXPECT_TRUE(Now() == before) << what << ": the document changed";
+        EXPECT_TRUE(Unchanged(before)) << what << ": the document changed";
         SaveEquals(before.bytes, what);
         continue;
       }
@@ -455,7 +482,7 @@ TEST_F(FailedEdits, AFullDiskAtAnyMomentLeavesTheDocumentAsItWas) {
         const bool undone = view_->Undo() == 0;
         unlink(filler.c_str());
         if (!undone) {
-          EXPECT_TRUE(Now() == now) << what << ", undo " << i + 1 << ": the document changed";
+          EXPECT_TRUE(Unchanged(now)) << what << ", undo " << i + 1 << ": the document changed";
           ASSERT_EQ(view_->Undo(), 0) << what;
         }
       }
