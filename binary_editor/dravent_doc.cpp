@@ -77,6 +77,7 @@ void CDraventDoc::ResetDocument() {
   for (auto& entry : m_bookmarks) entry = BookmarkEntry{};
   m_documentPath.clear();
   m_fileInfo = {};
+  m_damaged = false;
 }
 
 bool CDraventDoc::CreateUndoBuffer() {

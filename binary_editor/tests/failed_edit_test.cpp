@@ -517,6 +517,9 @@ TEST_F(DamagedDocument, AChangeThatCannotBePutBackIsNeverSaved) {
   EXPECT_FALSE(doc.OnSaveDocument(Path("doc.bin")));
   EXPECT_EQ(messages_, std::vector<int>{62271});
   EXPECT_TRUE(ReadFile(Path("doc.bin")) == bytes);
+  // Opened afresh, the document is whole again.
+  ASSERT_TRUE(doc.OnOpenDocument(Path("doc.bin")));
+  EXPECT_FALSE(doc.IsDamaged());
 }
 
 }  // namespace
