@@ -4,8 +4,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,10 +27,27 @@ bool NotOffered(int err) {
          err == EBADF || err == EPERM;
 }
 
+// The test hook's verdict on one call; a failing call has errno set.
+bool Injected(bool read) {
+  IoFaultPlan& plan = IoFaults();
+  if (plan.failAt <= 0 || (read && !plan.reads)) return false;
+  ++plan.calls;
+  if (plan.calls < plan.failAt || plan.failed >= plan.failCount) return false;
+  ++plan.failed;
+  errno = plan.error;
+  return true;
+}
+
 }  // namespace
+
+IoFaultPlan& IoFaults() {
+  static IoFaultPlan plan;
+  return plan;
+}
 
 bool ReadAt(int fd, uint8_t* out, size_t count, off_t offset, size_t& got) {
   got = 0;
+  if (Injected(true)) return false;
   while (got < count) {
     const ssize_t n = pread(fd, out + got, count - got, offset + static_cast<off_t>(got));
     if (n < 0) {
@@ -43,6 +62,13 @@ bool ReadAt(int fd, uint8_t* out, size_t count, off_t offset, size_t& got) {
 
 bool WriteAt(int fd, const uint8_t* data, size_t count, off_t offset) {
   size_t done = 0;
+  if (Injected(false)) {
+    // As a disk that fills up part-way: the first half is written.
+    const int err = errno;
+    if (count > 1 && pwrite(fd, data, count / 2, offset) < 0) {}
+    errno = err;
+    return false;
+  }
   while (done < count) {
     const ssize_t n = pwrite(fd, data + done, count - done, offset + static_cast<off_t>(done));
     if (n < 0) {
@@ -72,6 +98,7 @@ bool CopyRange(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
   }
   bool kernel = true, sendfileToo = true;
   while (done < count) {
+    if (Injected(false)) return false;
     const size_t want = static_cast<size_t>(std::min(count - done, kKernelPiece));
     ssize_t n = -1;
     if (kernel) {
@@ -108,6 +135,85 @@ bool CopyRange(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
     if (step) step(done);
   }
   return true;
+}
+
+bool ReserveSpace(int fd, off_t size, off_t count) {
+  if (count <= 0) return true;
+  if (Injected(false)) return false;
+  if (fallocate(fd, 0, size, count) == 0) return true;
+  int err = errno;
+  if (err == EOPNOTSUPP || err == ENOSYS || err == EINVAL) {
+    // No reservation here: the zeros themselves take the space.
+    static const uint8_t zeros[1 << 16] = {};
+    err = 0;
+    for (off_t at = size; at < size + count && err == 0;) {
+      const size_t piece = static_cast<size_t>(std::min<off_t>(sizeof zeros, size + count - at));
+      if (!WriteAt(fd, zeros, piece, at)) err = errno;
+      at += static_cast<off_t>(piece);
+    }
+    if (err == 0) return true;
+  }
+  // What part of the space was had goes back.
+  if (ftruncate(fd, size) != 0) {}
+  errno = err;
+  return false;
+}
+
+bool ResizeFile(int fd, off_t size) {
+  if (Injected(false)) return false;
+  return ftruncate(fd, size) == 0;
+}
+
+int CreateNewFile(const std::string& path) {
+  if (Injected(false)) return -1;
+  return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+bool IsPseudoFile(int fd) {
+  struct statfs fs {};
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CopyToEnd(int in, int out, int64_t limit, int64_t& total,
+               const std::function<void(int64_t)>& step) {
+  total = 0;
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kBufferPiece]);
+  if (!buffer) {
+    errno = ENOMEM;
+    return false;
+  }
+  // Such files are read from their start in one sweep, as a reader of them expects.
+  if (lseek(in, 0, SEEK_SET) < 0) return false;
+  for (;;) {
+    if (Injected(true)) return false;
+    const ssize_t n = read(in, buffer.get(), kBufferPiece);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    if (total + n > limit) {
+      errno = EFBIG;
+      return false;
+    }
+    if (!WriteAt(out, buffer.get(), static_cast<size_t>(n), total)) return false;
+    total += n;
+    if (step) step(total);
+  }
 }
 
 OpenResult OpenForReading(const std::string& path, int& fd, struct stat& info) {

@@ -1,7 +1,11 @@
 // File helpers of the document: whole reads and writes at an offset, copies
-// done by the kernel where it can, and an open that never blocks on a FIFO.
+// done by the kernel where it can, space reserved before a file grows, a read
+// to the end of files that show no true size, and an open that never blocks on
+// a FIFO. Every call that writes, allocates, resizes or creates (and, when
+// asked, every read) passes the test hook IoFaults, which can make it fail.
 #pragma once
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -23,6 +27,40 @@ bool WriteAt(int fd, const uint8_t* data, size_t count, off_t offset);
 // that ends early fails with EIO.
 bool CopyRange(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
                const std::function<void(int64_t)>& step = {});
+
+// Grows the file from size to size + count with its blocks allocated, so that
+// writing there later needs no more space (where the file system cannot
+// reserve, the new bytes are written as zeros). On failure the file has its
+// old size again; false with errno set (ENOSPC when the disk is full).
+bool ReserveSpace(int fd, off_t size, off_t count);
+// Sets the file's size; false with errno set.
+bool ResizeFile(int fd, off_t size);
+// Creates a new file for reading and writing (mode 0600); -1 with errno set,
+// EEXIST when the name is taken.
+int CreateNewFile(const std::string& path);
+
+// Whether the open file lives on a file system whose files do not show their
+// true size (/proc, /sys and their kin): such a file is read to its end.
+bool IsPseudoFile(int fd);
+// Copies `in` from its start until a read gives nothing more into `out` at 0.
+// total receives the bytes copied; a file longer than limit fails with EFBIG.
+// step, when given, gets the bytes copied so far. False with errno set.
+bool CopyToEnd(int in, int out, int64_t limit, int64_t& total,
+               const std::function<void(int64_t)>& step = {});
+
+// Test hook: makes the calls above fail as a full disk or a failing drive
+// would. Counted are the calls that write, allocate, resize or create, and
+// reads too when reads is set; counted call number failAt and the failCount
+// after it fail with error. failAt 0 turns the hook off.
+struct IoFaultPlan {
+  int failAt = 0;
+  int failCount = 1;
+  int error = ENOSPC;
+  bool reads = false;
+  int calls = 0;   // counted calls so far
+  int failed = 0;  // calls made to fail so far
+};
+IoFaultPlan& IoFaults();
 
 // What OpenForReading found at a path.
 enum class OpenResult { kOk, kMissing, kNotRegular, kError };

@@ -4,6 +4,7 @@
 // dropped by one shift of the buffer; a change too large to record clears the
 // history. Only the newest record is applied, without recording.
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,16 +29,16 @@ void Put32(uint8_t* p, int32_t value) {
 }  // namespace
 
 void CDraventDoc::ClearUndoHistory() {
+  KeepUndoForChange();
   std::fill(m_undoBuffer.begin(), m_undoBuffer.end(), 0);
   m_lastUndo = -1;
 }
 
-void CDraventDoc::OnUndoOverflow() {
+void CDraventDoc::NotifyUndoOverflow() {
   if (AppState().settings.undoNotification)
     ShowMessage(62037, 62068, kMbIconExclamation);
   else
     MessageBeep();
-  ClearUndoHistory();
 }
 
 int CDraventDoc::AddUndoRecord(const uint8_t* payload, int length) {
@@ -48,6 +49,7 @@ int CDraventDoc::AddUndoRecord(const uint8_t* payload, int length) {
     OnUndoOverflow();
     return 1;
   }
+  KeepUndoForChange();
   const int a = length + 8;
   int last = m_lastUndo;
   int b = 8;
@@ -87,6 +89,7 @@ void CDraventDoc::AddUndoRecords(const std::deque<std::vector<uint8_t>>& records
     OnUndoOverflow();
     return;
   }
+  KeepUndoForChange();
   uint8_t* buffer = m_undoBuffer.data();
   const int used = m_lastUndo < 0 ? 0 : m_lastUndo + Get32(buffer + m_lastUndo + 4);
   if (used + needed >= m_undoCapacity) {
@@ -172,15 +175,18 @@ std::string CDraventDoc::GetUndoText() const {
 int CDraventDoc::UndoLastRecord(int* caretOffset) {
   if (caretOffset) *caretOffset = -1;
   if (!CanUndo()) return 0;
+  // The whole undo is one change: when it fails, the record stays the newest
+  // and the selection as it was.
+  Change change(*this, Change::kSeveralSteps);
   ClearSelection();
   const uint8_t* record = m_undoBuffer.data() + m_lastUndo;
   const int size = Get32(record + 4);
   const int distance = Get32(record);
   if (size < 13 || m_lastUndo + size > m_undoCapacity) {
     ClearUndoHistory();
+    change.Commit();
     return 0;
   }
-  // Copy the record out: a failing byte operation clears the buffer.
   std::vector<uint8_t> data(record + 8, record + size);
   m_lastUndo -= distance > 0 ? distance : m_lastUndo + 1;
 
@@ -188,18 +194,30 @@ int CDraventDoc::UndoLastRecord(int* caretOffset) {
   const int offset = Get32(&data[1]);
   const int payload = static_cast<int>(data.size());
   auto countAt = [&](int at) { return at + 4 <= payload ? Get32(&data[at]) : -1; };
+  // A step that cuts the file at the old size last, when there is anything to cut.
+  auto thenCut = [&](int oldSize, const std::function<int()>& first, int sizeAfterFirst) {
+    if (sizeAfterFirst == oldSize) {
+      change.LastStep();
+      return first();
+    }
+    if (first() != 0) return 1;
+    change.LastStep();
+    return TruncateFile(oldSize);
+  };
   int caret = -1;
   int failed = 0;
   switch (type) {
     case kUndoDeleteN: {
       int count = countAt(5);
       if (count < 0 || 9 + count > payload) break;
+      change.LastStep();
       failed = count ? WriteBytes(offset, &data[9], count, 1, 0, kOpCopy) : 0;
       caret = offset + count;
       break;
     }
     case kUndoDelete1: {
       int count = 1;
+      change.LastStep();
       failed = WriteBytes(offset, &data[5], count, 1, 0, kOpCopy);
       caret = offset + 1;
       break;
@@ -207,48 +225,57 @@ int CDraventDoc::UndoLastRecord(int* caretOffset) {
     case kUndoOverwriteN: {
       int count = countAt(5);
       if (count <= 0 || 9 + count > payload) break;
+      change.LastStep();
       failed = WriteBytes(offset, &data[9], count, 0, 0, kOpCopy);
       caret = offset;
       break;
     }
     case kUndoOverwrite1: {
       int count = 1;
+      change.LastStep();
       failed = WriteBytes(offset, &data[5], count, 0, 0, kOpCopy);
       caret = offset;
       break;
     }
     case kUndoInsertN:
+      change.LastStep();
       failed = DeleteBytes(offset, countAt(5), 0);
       caret = offset;
       break;
     case kUndoInsert1:
+      change.LastStep();
       failed = DeleteBytes(offset, 1, 0);
       caret = offset;
       break;
     case kUndoOverwriteN | kUndoPastEnd: {
       int count = countAt(5);
       if (count <= 0 || 13 + count > payload) break;
-      int oldSize = Get32(&data[9 + count]);
-      failed = WriteBytes(offset, &data[9], count, 0, 0, kOpCopy) || TruncateFile(oldSize);
+      const int oldSize = Get32(&data[9 + count]);
+      failed = thenCut(oldSize, [&] { return WriteBytes(offset, &data[9], count, 0, 0, kOpCopy); }, -1);
       caret = std::min(offset, oldSize);
       break;
     }
     case kUndoOverwrite1 | kUndoPastEnd: {
       if (payload < 10) break;
       int count = 1;
-      int oldSize = Get32(&data[6]);
-      failed = WriteBytes(offset, &data[5], count, 0, 0, kOpCopy) || TruncateFile(oldSize);
+      const int oldSize = Get32(&data[6]);
+      failed = thenCut(oldSize, [&] { return WriteBytes(offset, &data[5], count, 0, 0, kOpCopy); }, -1);
       caret = oldSize;
       break;
     }
     case kUndoInsertN | kUndoPastEnd: {
       if (payload < 13) break;
-      int oldSize = Get32(&data[9]);
-      failed = DeleteBytes(offset, countAt(5), 0) || TruncateFile(oldSize);
+      const int count = countAt(5);
+      const int oldSize = Get32(&data[9]);
+      const int64_t left = m_size - std::clamp<int64_t>(count, 0, m_size - std::clamp(offset, 0, m_size));
+      // Inserted at or past the old end, it all goes with the cut.
+      if (offset >= oldSize) failed = thenCut(oldSize, [] { return 0; }, -1);
+      else failed = thenCut(oldSize, [&] { return DeleteBytes(offset, count, 0); }, static_cast<int>(left));
       caret = std::min(offset, oldSize);
       break;
     }
     case kUndoInsert1 | kUndoPastEnd:
+      change.LastStep();
       failed = TruncateFile(offset);
       caret = offset;
       break;
@@ -256,10 +283,11 @@ int CDraventDoc::UndoLastRecord(int* caretOffset) {
       break;
   }
   if (failed) {
-    ClearUndoHistory();
+    change.Abandon();
     ShowMessage(61450, 62067, kMbIconStop);
     return 1;
   }
+  change.Commit();
   if (caretOffset) *caretOffset = caret;
   return 0;
 }

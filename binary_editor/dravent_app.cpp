@@ -24,6 +24,8 @@ const StringEntry kStrings[] = {
     {61455, "Unable to open %1.\nAn unexpected disk error has occurred, while attempted to copy "
             "this file to the temporary workspace file.\nThe disk may full, or the source file is "
             "no longer accessible"},
+    {62002, "An unexpected disk error has occurred, while expanding the temporary workspace "
+            "file.\nThe disk may full or the file is no longer accessible"},
     {62036, "There is not enough memory to allocate buffer for 'Undo History'.\nYou can edit this "
             "document, but the Undo command will not be available. If you want to edit more "
             "documents simultaneously, you have to reduce the buffer size by choosing Options "
@@ -97,6 +99,13 @@ const StringEntry kStrings[] = {
             "this file to another file by using Save As command on File menu"},
     {62247, "Cannot save bookmarks, because %1 is not a plain file (it is a link, a folder or a "
             "device).\nRemove it, or change the bookmark folder on the Options dialog box."},
+    {62270, "Unable to open %1.\nThe system does not give the contents of this file to be read "
+            "to its end, so it cannot be edited."},
+    {62271, "Unable to save %1.\nA disk error left the temporary workspace file of this document in "
+            "a state that could not be put right, so it may hold bytes that you did not write. The "
+            "file has been left as it is."},
+    {62272, "Cannot replace the data.\nThe document would grow past 2 GB (2147483647 bytes), the "
+            "most this program can edit. Nothing has been replaced."},
 };
 
 const char kAppTitle[] = "Dravent";

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "binary_editor/doc_io.h"
+#include "binary_editor/doc_journal.h"
 #include "binary_editor/doc_progress.h"
 #include "binary_editor/dravent_app.h"
 #include "common/atomic_file.h"
@@ -23,8 +24,6 @@ namespace dravent {
 namespace {
 
 constexpr int kMaxNameAttempts = 10000;
-// Moves of a tail go through a buffer of this size (allocated for the move only).
-constexpr size_t kMoveBuffer = 2 << 20;
 // Moves this long show progress, as do copies of any size.
 constexpr int kProgressMove = 8192;
 
@@ -78,6 +77,7 @@ void CDraventDoc::ResetDocument() {
   for (auto& entry : m_bookmarks) entry = BookmarkEntry{};
   m_documentPath.clear();
   m_fileInfo = {};
+  m_damaged = false;
 }
 
 bool CDraventDoc::CreateUndoBuffer() {
@@ -100,7 +100,7 @@ int CDraventDoc::MakeWorkingFile(std::string& name, int& error) {
   const std::string folder = WithTrailingSlash(AppState().settings.temporaryFolder);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     name = WorkingFileName(folder);
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = CreateNewFile(name);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       error = errno;
@@ -172,20 +172,29 @@ bool CDraventDoc::OnOpenDocument(const std::string& path) {
     ShowMessage(error == ENOSPC || error == EDQUOT ? 61448 : 61449, 62067, kMbIconStop);
     return false;
   }
+  // A file of the system (/proc, /sys) shows no true size: it is read to its end.
+  const bool pseudo = IsPseudoFile(source);
+  int64_t copiedSize = info.st_size;
   bool copied;
+  int copyError = 0;
   {
     ProgressScope progress(true, FormatMessageText(LoadDraventString(61451), path), info.st_size);
-    copied = CopyRange(source, 0, m_fd, 0, info.st_size,
-                       [&](int64_t done) { progress.Step(done); });
+    const auto step = [&](int64_t done) { progress.Step(done); };
+    copied = pseudo ? CopyToEnd(source, m_fd, INT_MAX, copiedSize, step)
+                    : CopyRange(source, 0, m_fd, 0, info.st_size, step);
+    copyError = copied ? 0 : errno;
   }
   int size = 0;
   struct stat now {};
   // A source that changed size while it was copied is no faithful copy.
-  if (!copied || !QuerySize(size) || size != info.st_size || fstat(source, &now) != 0 ||
-      now.st_size != info.st_size) {
+  if (!copied || !QuerySize(size) || size != copiedSize ||
+      (!pseudo && (fstat(source, &now) != 0 || now.st_size != info.st_size))) {
     close(source);
     CloseWorkingFile();
-    ShowMessage(61455, 0, kMbIconStop, path);
+    if (pseudo && copyError == EFBIG) ShowMessage(62243, 62067, kMbIconStop, path);
+    else if (pseudo && copyError != 0 && copyError != ENOSPC && copyError != EDQUOT)
+      ShowMessage(62270, 62067, kMbIconStop, path);
+    else ShowMessage(61455, 0, kMbIconStop, path);
     return false;
   }
   m_size = size;
@@ -219,6 +228,11 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
   if (m_fd < 0) return false;
   if (m_readOnly && path == m_documentPath) {
     ShowMessage(62069, 62063, kMbIconExclamation);
+    return false;
+  }
+  // A working file that a disk error left unsure is never written anywhere.
+  if (m_damaged) {
+    ShowMessage(62271, 62067, kMbIconStop, path);
     return false;
   }
   // A folder, FIFO, socket or device is no file to save into (a FIFO would
@@ -315,43 +329,264 @@ int CDraventDoc::ReadBytes(int offset, uint8_t* out, int count, int& got) {
   return 0;
 }
 
-bool CDraventDoc::WriteZeros(int offset, int count) {
-  std::fill(m_io.begin(), m_io.end(), 0);
-  while (count > 0) {
-    int chunk = std::min(count, kIoChunk);
-    if (!WriteAt(m_fd, m_io.data(), static_cast<size_t>(chunk), offset)) return false;
-    offset += chunk;
-    count -= chunk;
+// The change being made and what it needs to be put back: a snapshot taken
+// when the outermost change opens (the undo buffer only once something
+// alters it), the steps done on the working file, and the bytes they removed.
+struct CDraventDoc::ChangeLog {
+  struct Step {
+    int64_t offset;
+    int64_t newCount;  // bytes the step put at the offset
+    int64_t oldCount;  // bytes it removed there
+    int64_t savedAt;   // where those are kept
+    bool whole;        // all of them are kept
+  };
+  bool last = false;
+  int size = 0;
+  bool modified = false;
+  int selAnchor = -1, selEnd = -1;
+  BookmarkEntry marks[kBookmarkCount];
+  int lastUndo = -1;
+  bool undoKept = false, undoLost = false;
+  std::vector<uint8_t> undo;
+  bool overflowNotice = false;
+  SavedBytes saved;
+  std::vector<Step> steps;
+};
+
+CDraventDoc::Change::Change(CDraventDoc& doc, Steps steps) : m_doc(doc) {
+  if (doc.m_change) return;
+  auto log = std::make_unique<ChangeLog>();
+  log->last = steps == kOneStep;
+  log->size = doc.m_size;
+  log->modified = doc.m_modified;
+  log->selAnchor = doc.m_selAnchor;
+  log->selEnd = doc.m_selEnd;
+  std::copy(std::begin(doc.m_bookmarks), std::end(doc.m_bookmarks), std::begin(log->marks));
+  log->lastUndo = doc.m_lastUndo;
+  doc.m_change = std::move(log);
+  m_owner = true;
+}
+
+CDraventDoc::Change::~Change() { Abandon(); }
+
+void CDraventDoc::Change::LastStep() {
+  if (m_doc.m_change) m_doc.m_change->last = true;
+}
+
+void CDraventDoc::Change::Commit() {
+  if (!m_owner || m_done) return;
+  m_done = true;
+  const bool notice = m_doc.m_change->overflowNotice;
+  m_doc.m_change.reset();
+  if (notice) m_doc.NotifyUndoOverflow();
+}
+
+void CDraventDoc::Change::Abandon() {
+  if (!m_owner || m_done) return;
+  m_done = true;
+  m_doc.Rollback();
+  m_doc.m_change.reset();
+}
+
+void CDraventDoc::OnUndoOverflow() {
+  ClearUndoHistory();
+  // Inside a change the notice waits until the change holds.
+  if (m_change) m_change->overflowNotice = true;
+  else NotifyUndoOverflow();
+}
+
+void CDraventDoc::KeepUndoForChange() {
+  if (!m_change || m_change->undoKept || m_change->undoLost) return;
+  try {
+    m_change->undo = m_undoBuffer;
+    m_change->undoKept = true;
+  } catch (const std::bad_alloc&) {
+    m_change->undoLost = true;
   }
-  return true;
+}
+
+// Undoes the steps of the open change, newest first, and restores the
+// snapshot. When the working file cannot be put back, its records no longer
+// describe it: the history goes and the document is marked damaged.
+void CDraventDoc::Rollback() {
+  ChangeLog& log = *m_change;
+  bool ok = !m_putBackFailed;
+  for (auto step = log.steps.rbegin(); ok && step != log.steps.rend(); ++step) {
+    int size = 0;
+    if (!step->whole || !QuerySize(size)) {
+      ok = false;
+      break;
+    }
+    const int64_t from = step->savedAt;
+    const Filler restore = [&](int64_t at, int64_t count) { return log.saved.CopyTo(from, count, m_fd, at); };
+    ok = Reshape(size, step->offset, step->newCount, step->oldCount, restore, nullptr, {}) == 0 &&
+         !m_putBackFailed;
+  }
+  int size = 0;
+  ok = ok && QuerySize(size) && size == log.size;
+  m_putBackFailed = false;
+  std::copy(std::begin(log.marks), std::end(log.marks), std::begin(m_bookmarks));
+  m_selAnchor = log.selAnchor;
+  m_selEnd = log.selEnd;
+  if (ok) {
+    m_size = log.size;
+    m_modified = log.modified;
+    if (log.undoKept) m_undoBuffer = std::move(log.undo);
+    m_lastUndo = log.lastUndo;
+    if (log.undoLost) ClearUndoHistory();
+  } else {
+    m_damaged = true;
+    m_size = QuerySize(size) ? size : 0;
+    m_modified = true;
+    ClearUndoHistory();
+  }
+  if (!log.steps.empty() && onBookmarksChanged) onBookmarksChanged();
+}
+
+void CDraventDoc::ReportNoSpace() const {
+  if (m_lastError == ENOSPC || m_lastError == EDQUOT) ShowMessage(61448, 62067, kMbIconStop);
+}
+
+size_t& CDraventDoc::MovePiece() {
+  // A tail moves through a buffer of this size, allocated for the move only.
+  static size_t piece = 2 << 20;
+  return piece;
+}
+
+int CDraventDoc::MakeScratchFile(int& error) {
+  std::string name;
+  return MakeWorkingFile(name, error);
 }
 
 // Moves count bytes from one offset to another: the last piece first for a
 // move up, the first piece first for a move down, so no byte is overwritten
-// before it has moved. progress, when given, is stepped with the bytes moved.
-bool CDraventDoc::MoveBlock(int from, int to, int count, bool lastChunkFirst, ProgressScope* progress) {
+// before it has moved. progress, when given, is stepped with the bytes moved;
+// moved receives how many have moved when it fails.
+bool CDraventDoc::MoveBlock(int64_t from, int64_t to, int64_t count, bool lastChunkFirst,
+                            ProgressScope* progress, int64_t* moved) {
+  if (moved) *moved = 0;
   if (count <= 0 || from == to) return true;
-  const size_t piece = std::min(static_cast<size_t>(count), kMoveBuffer);
+  const size_t piece = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(MovePiece())));
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[piece]);
-  if (!buffer) return false;
-  int done = 0;
+  if (!buffer) {
+    errno = ENOMEM;
+    return false;
+  }
+  int64_t done = 0;
   while (done < count) {
-    const int chunk = std::min(count - done, static_cast<int>(piece));
-    const int at = lastChunkFirst ? count - done - chunk : done;
+    const int64_t chunk = std::min<int64_t>(count - done, static_cast<int64_t>(piece));
+    const int64_t at = lastChunkFirst ? count - done - chunk : done;
     size_t got = 0;
-    if (!ReadAt(m_fd, buffer.get(), static_cast<size_t>(chunk), static_cast<off_t>(from) + at, got) ||
-        got != static_cast<size_t>(chunk))
+    if (!ReadAt(m_fd, buffer.get(), static_cast<size_t>(chunk), from + at, got)) return false;
+    if (got != static_cast<size_t>(chunk)) {
+      errno = EIO;
       return false;
-    if (!WriteAt(m_fd, buffer.get(), got, static_cast<off_t>(to) + at)) return false;
+    }
+    if (!WriteAt(m_fd, buffer.get(), got, to + at)) {
+      // A write that stopped part-way may have reached this piece's own bytes.
+      const int err = errno;
+      if (std::abs(to - from) < chunk && !WriteAt(m_fd, buffer.get(), got, from + at)) m_putBackFailed = true;
+      errno = err;
+      return false;
+    }
     done += chunk;
+    if (moved) *moved = done;
     if (progress) progress->Step(done);
   }
   return true;
 }
 
+int CDraventDoc::Reshape(int64_t size, int64_t o, int64_t r, int64_t n, const Filler& fill,
+                         ProgressScope* progress, const std::function<bool()>& putBack) {
+  const int64_t t = size - o - r;  // the tail after the replaced bytes
+  auto restored = [&](bool ok) {
+    if (!ok) m_putBackFailed = true;
+  };
+  int64_t moved = 0;
+  if (n > r) {
+    // The space first, then the tail up, then the new bytes.
+    const int64_t d = n - r;
+    if (!ReserveSpace(m_fd, size, d)) return errno;
+    if (!MoveBlock(o + r, o + n, t, true, progress, &moved)) {
+      const int err = errno;
+      restored(MoveBlock(o + n + t - moved, o + r + t - moved, moved, false) && ResizeFile(m_fd, size));
+      return err;
+    }
+    if (n > 0 && !fill(o, n)) {
+      const int err = errno;
+      restored(MoveBlock(o + n, o + r, t, false) && (!putBack || putBack()) && ResizeFile(m_fd, size));
+      return err;
+    }
+    return 0;
+  }
+  // The tail down, the new bytes, then the end cut.
+  const int64_t d = r - n;
+  if (d > 0 && !MoveBlock(o + r, o + n, t, false, progress, &moved)) {
+    const int err = errno;
+    restored(MoveBlock(o + n, o + r, moved, true) && (!putBack || putBack()));
+    return err;
+  }
+  if ((n > 0 && !fill(o, n)) || (d > 0 && !ResizeFile(m_fd, size - d))) {
+    const int err = errno;
+    restored((d == 0 || MoveBlock(o + n, o + r, t, true)) && (!putBack || putBack()));
+    return err;
+  }
+  return 0;
+}
+
+int CDraventDoc::Splice(int offset, int removeCount, int insertCount, const Filler& fill,
+                        const uint8_t* removed, ProgressScope* progress) {
+  ChangeLog& log = *m_change;
+  int size = 0;
+  if (!QuerySize(size)) {
+    m_lastError = EIO;
+    return 1;
+  }
+  const int64_t o = offset, r = removeCount, n = insertCount, t = size - o - r;
+  if (o < 0 || r < 0 || n < 0 || t < 0 || size - r + n > INT_MAX) {
+    m_lastError = EINVAL;
+    return 1;
+  }
+  // Kept first: what the step overwrites, and as a step that others may
+  // follow, also what it cuts off the end.
+  const int64_t keep = log.last ? std::min(r, n + t) : r;
+  const int64_t savedAt = log.saved.Size();
+  const bool kept = keep <= 0 || (removed ? log.saved.Append(removed, static_cast<size_t>(keep))
+                                          : log.saved.AppendFrom(m_fd, o, keep));
+  if (!kept) {
+    m_lastError = errno;
+    return 1;
+  }
+  const int err = Reshape(size, o, r, n, fill, progress,
+                          [&] { return log.saved.CopyTo(savedAt, keep, m_fd, o); });
+  if (err != 0) {
+    m_lastError = err;
+    return 1;
+  }
+  log.steps.push_back({o, n, r, savedAt, keep == r});
+  m_size = static_cast<int>(size - r + n);
+  return 0;
+}
+
 bool CDraventDoc::UndoRecordFits(long long payloadLength) const {
   return payloadLength + 8 < m_undoCapacity;
 }
+
+namespace {
+
+// Writes count copies of a byte at offset, in pieces.
+bool WriteRepeated(int fd, std::vector<uint8_t>& buffer, int64_t offset, int64_t count, uint8_t value) {
+  std::fill(buffer.begin(), buffer.end(), value);
+  while (count > 0) {
+    const size_t piece = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(buffer.size())));
+    if (!WriteAt(fd, buffer.data(), piece, offset)) return false;
+    offset += static_cast<int64_t>(piece);
+    count -= static_cast<int64_t>(piece);
+  }
+  return true;
+}
+
+}  // namespace
 
 int CDraventDoc::WriteBytes(int offset, uint8_t* data, int& count, int insert, int recordUndo,
                             int operation) {
@@ -359,92 +594,93 @@ int CDraventDoc::WriteBytes(int offset, uint8_t* data, int& count, int insert, i
   if (m_fd < 0 || data == nullptr || count > INT_MAX - offset) return 1;
   int oldSize = 0;
   if (!QuerySize(oldSize)) return 1;
-  if (insert && std::max(oldSize, offset) > INT_MAX - count) return 1;
+  const int64_t end = insert ? std::max(oldSize, offset) + int64_t{count}
+                             : std::max<int64_t>(oldSize, int64_t{offset} + count);
+  if (end > INT_MAX) {
+    m_lastError = EFBIG;
+    return 1;
+  }
   const uint8_t flag = oldSize < offset + count ? kUndoPastEnd : 0;
+  Change change(*this);
 
-  // Work area for the record; a change too large to record is an overflow.
+  // A change too large to record is an overflow (told once the change holds).
   long long payload = 0;
   if (insert) payload = count == 1 ? 5 : (flag ? 13 : 9);
   else payload = count == 1 ? (flag ? 10 : 6) : (flag ? 13LL : 9LL) + count;
-  std::unique_ptr<uint8_t[]> work;
-  if (recordUndo && !m_undoBuffer.empty()) {
-    if (UndoRecordFits(payload))
-      work.reset(new (std::nothrow) uint8_t[static_cast<size_t>(count) + 32]);
-    if (!work) OnUndoOverflow();
+  bool record = recordUndo && !m_undoBuffer.empty();
+  if (record && !UndoRecordFits(payload)) {
+    OnUndoOverflow();
+    record = false;
   }
 
-  if (offset > oldSize && !WriteZeros(oldSize, offset - oldSize)) {
-    ClearUndoHistory();
-    return 1;
-  }
-
-  const int offsetField = flag ? oldSize : offset;
-  if (insert) {
-    if (ExpandFile(offset, 0, count) != 0) {
-      ClearUndoHistory();
+  // The old bytes, for the record and the combining operations.
+  const bool combine = !insert && operation >= kOpAnd && operation <= kOpNand;
+  std::vector<uint8_t> old;
+  if (!insert && (record || combine)) {
+    try {
+      old.assign(static_cast<size_t>(count), 0);
+    } catch (const std::bad_alloc&) {
+      m_lastError = ENOMEM;
       return 1;
     }
-    MoveBookmarksForInsert(offset, count);
-    if (work) {
-      uint8_t* p = work.get();
-      if (count == 1) {
-        p[0] = kUndoInsert1 | flag;
-        Put32(p + 1, offsetField);
-        AddUndoRecord(p, 5);
-      } else {
-        p[0] = kUndoInsertN | flag;
-        Put32(p + 1, offset);
-        Put32(p + 5, count);
-        if (flag) Put32(p + 9, oldSize);
-        AddUndoRecord(p, flag ? 13 : 9);
-      }
+    size_t got = 0;
+    if (!ReadAt(m_fd, old.data(), static_cast<size_t>(count), offset, got)) {
+      m_lastError = errno;
+      return 1;
     }
-  } else {
-    const bool combine = operation >= kOpAnd && operation <= kOpNand;
-    if (work || combine) {
-      std::unique_ptr<uint8_t[]> old(new (std::nothrow) uint8_t[static_cast<size_t>(count)]);
-      size_t got = 0;
-      if (!old || !ReadAt(m_fd, old.get(), static_cast<size_t>(count), offset, got)) {
-        ClearUndoHistory();
-        return 1;
-      }
-      std::fill(old.get() + got, old.get() + count, 0);
-      if (work) {
-        uint8_t* p = work.get();
-        if (count == 1) {
-          p[0] = kUndoOverwrite1 | flag;
-          Put32(p + 1, offsetField);
-          p[5] = old[0];
-          if (flag) Put32(p + 6, oldSize);
-          AddUndoRecord(p, flag ? 10 : 6);
-        } else {
-          p[0] = kUndoOverwriteN | flag;
-          Put32(p + 1, offset);
-          Put32(p + 5, count);
-          std::memcpy(p + 9, old.get(), static_cast<size_t>(count));
-          if (flag) Put32(p + 9 + count, oldSize);
-          AddUndoRecord(p, flag ? 13 + count : 9 + count);
-        }
-      }
-      for (int i = 0; i < count && combine; ++i) {
-        switch (operation) {
-          case kOpAnd: data[i] = old[i] & data[i]; break;
-          case kOpOr: data[i] = old[i] | data[i]; break;
-          case kOpXor: data[i] = old[i] ^ data[i]; break;
-          case kOpNot: data[i] = static_cast<uint8_t>(~old[i]); break;
-          case kOpNand: data[i] = static_cast<uint8_t>(~(old[i] & data[i])); break;
-        }
-      }
+  }
+  for (int i = 0; i < count && combine; ++i) {
+    const uint8_t o = old[static_cast<size_t>(i)];
+    switch (operation) {
+      case kOpAnd: data[i] = o & data[i]; break;
+      case kOpOr: data[i] = o | data[i]; break;
+      case kOpXor: data[i] = o ^ data[i]; break;
+      case kOpNot: data[i] = static_cast<uint8_t>(~o); break;
+      case kOpNand: data[i] = static_cast<uint8_t>(~(o & data[i])); break;
     }
   }
 
-  int size = 0;
-  if (!WriteAt(m_fd, data, static_cast<size_t>(count), offset) || !QuerySize(size)) {
-    ClearUndoHistory();
+  // Zeros from the old end up to an offset past it, then the data.
+  const int gap = std::max(0, offset - oldSize);
+  const int at = offset - gap;
+  const int removeCount = insert ? 0 : std::min(count, oldSize - at);
+  const Filler writeNew = [&](int64_t pos, int64_t) {
+    return WriteRepeated(m_fd, m_io, pos, gap, 0) && WriteAt(m_fd, data, static_cast<size_t>(count), pos + gap);
+  };
+  std::unique_ptr<ProgressScope> progress;
+  if (insert && oldSize - at > kProgressMove)
+    progress = std::make_unique<ProgressScope>(false, LoadDraventString(61454), oldSize - at);
+  if (Splice(at, removeCount, gap + count, writeNew, old.empty() ? nullptr : old.data(), progress.get()) != 0) {
+    progress.reset();
+    ReportNoSpace();
     return 1;
   }
-  m_size = size;
+  progress.reset();
+  if (insert) MoveBookmarksForInsert(offset, count);
+
+  if (record) {
+    const int offsetField = flag ? oldSize : offset;
+    std::vector<uint8_t> p;
+    if (insert) {
+      p = InsertRecord(offset, count, oldSize);
+    } else if (count == 1) {
+      p.assign(flag ? 10 : 6, 0);
+      p[0] = kUndoOverwrite1 | flag;
+      Put32(&p[1], offsetField);
+      p[5] = old[0];
+      if (flag) Put32(&p[6], oldSize);
+    } else {
+      p.assign(static_cast<size_t>(flag ? 13 + count : 9 + count), 0);
+      p[0] = kUndoOverwriteN | flag;
+      Put32(&p[1], offset);
+      Put32(&p[5], count);
+      std::copy(old.begin(), old.end(), p.begin() + 9);
+      if (flag) Put32(&p[9 + static_cast<size_t>(count)], oldSize);
+    }
+    AddUndoRecord(p.data(), static_cast<int>(p.size()));
+  }
   m_modified = true;
+  change.Commit();
   return 0;
 }
 
@@ -453,28 +689,23 @@ int CDraventDoc::ExpandFile(int offset, uint8_t fill, int count) {
   int size = 0;
   if (!QuerySize(size)) return 1;
   offset = std::clamp(offset, 0, size);
-  if (size > INT_MAX - count) return 1;
+  if (size > INT_MAX - count) {
+    m_lastError = EFBIG;
+    return 1;
+  }
+  Change change(*this);
   const int tail = size - offset;
   std::unique_ptr<ProgressScope> progress;
   if (tail > kProgressMove)
     progress = std::make_unique<ProgressScope>(false, LoadDraventString(61454), tail);
-  if (ftruncate(m_fd, static_cast<off_t>(size) + count) != 0) {
-    const int err = errno;
+  const Filler gap = [&](int64_t at, int64_t n) { return WriteRepeated(m_fd, m_io, at, n, fill); };
+  if (Splice(offset, 0, count, gap, nullptr, progress.get()) != 0) {
     progress.reset();
-    if (err == ENOSPC || err == EDQUOT) ShowMessage(61448, 62067, kMbIconStop);
+    ReportNoSpace();
     return 1;
   }
-  if (!MoveBlock(offset, offset + count, tail, true, progress.get())) return 1;
-  std::fill(m_io.begin(), m_io.end(), fill);
-  for (int left = count; left > 0;) {
-    const int chunk = std::min(left, kIoChunk);
-    left -= chunk;
-    if (!WriteAt(m_fd, m_io.data(), static_cast<size_t>(chunk), static_cast<off_t>(offset) + left))
-      return 1;
-  }
-  if (!QuerySize(size)) return 1;
-  m_size = size;
   m_modified = true;
+  change.Commit();
   return 0;
 }
 
@@ -484,58 +715,56 @@ int CDraventDoc::DeleteBytes(int offset, int count, int recordUndo) {
   if (!QuerySize(size)) return 1;
   offset = std::min(offset, size);
   count = std::min(count, size - offset);
+  Change change(*this);
 
-  std::unique_ptr<uint8_t[]> work;
-  if (recordUndo && !m_undoBuffer.empty()) {
-    if (UndoRecordFits(count == 1 ? 6 : 9LL + count))
-      work.reset(new (std::nothrow) uint8_t[static_cast<size_t>(count) + 16]);
-    if (!work) OnUndoOverflow();
+  bool record = recordUndo && !m_undoBuffer.empty();
+  if (record && !UndoRecordFits(count == 1 ? 6 : 9LL + count)) {
+    OnUndoOverflow();
+    record = false;
   }
-  if (work) {
+  std::vector<uint8_t> deleted;
+  if (record) {
+    deleted.resize(static_cast<size_t>(count));
     size_t got = 0;
-    uint8_t* bytes = work.get() + (count == 1 ? 5 : 9);
-    if (!ReadAt(m_fd, bytes, static_cast<size_t>(count), offset, got) ||
-        got != static_cast<size_t>(count)) {
-      ClearUndoHistory();
+    if (!ReadAt(m_fd, deleted.data(), deleted.size(), offset, got) || got != deleted.size()) {
+      m_lastError = errno ? errno : EIO;
       return 1;
     }
   }
-  const int tail = size - offset - count;
-  bool moved;
   {
     std::unique_ptr<ProgressScope> progress;
     if (size - offset > kProgressMove)
-      progress = std::make_unique<ProgressScope>(false, LoadDraventString(62074), tail);
-    moved = MoveBlock(offset + count, offset, tail, false, progress.get());
-  }
-  if (!moved || ftruncate(m_fd, static_cast<off_t>(size) - count) != 0 || !QuerySize(size)) {
-    ClearUndoHistory();
-    return 1;
+      progress = std::make_unique<ProgressScope>(false, LoadDraventString(62074), size - offset - count);
+    if (Splice(offset, count, 0, {}, record ? deleted.data() : nullptr, progress.get()) != 0) {
+      progress.reset();
+      ReportNoSpace();
+      return 1;
+    }
   }
   MoveBookmarksForDelete(offset, count);
   if (onBookmarksChanged) onBookmarksChanged();
-  m_size = size;
   m_modified = true;
-  if (work) {
-    uint8_t* p = work.get();
-    Put32(p + 1, offset);
-    if (count == 1) {
-      p[0] = kUndoDelete1;
-      AddUndoRecord(p, 6);
-    } else {
-      p[0] = kUndoDeleteN;
-      Put32(p + 5, count);
-      AddUndoRecord(p, 9 + count);
-    }
+  if (record) {
+    const std::vector<uint8_t> p = DeleteRecord(offset, deleted.data(), count);
+    AddUndoRecord(p.data(), static_cast<int>(p.size()));
   }
+  change.Commit();
   return 0;
 }
 
 int CDraventDoc::TruncateFile(int offset) {
   int size = 0;
-  if (m_fd < 0 || offset < 0 || ftruncate(m_fd, offset) != 0 || !QuerySize(size)) return 1;
-  m_size = size;
+  if (m_fd < 0 || offset < 0 || !QuerySize(size)) return 1;
+  Change change(*this);
+  const Filler zeros = [&](int64_t at, int64_t n) { return WriteRepeated(m_fd, m_io, at, n, 0); };
+  const int failed = offset >= size ? Splice(size, 0, offset - size, zeros)
+                                    : Splice(offset, size - offset, 0, {});
+  if (failed) {
+    ReportNoSpace();
+    return 1;
+  }
   m_modified = true;
+  change.Commit();
   return 0;
 }
 
@@ -543,38 +772,62 @@ int CDraventDoc::InsertFile(const std::string& path, int offset) {
   int source = -1;
   struct stat info {};
   if (OpenForReading(path, source, info) != OpenResult::kOk) return 1;
-  if (info.st_size > INT_MAX - m_size) {
+  int64_t fileSize = info.st_size;
+  // A file of the system that shows no true size is read to its end first.
+  if (IsPseudoFile(source)) {
+    int error = 0;
+    const int copy = MakeScratchFile(error);
+    if (copy < 0 || !CopyToEnd(source, copy, INT_MAX, fileSize)) {
+      m_lastError = copy < 0 ? error : errno;
+      if (copy >= 0) close(copy);
+      close(source);
+      return 1;
+    }
+    close(source);
+    source = copy;
+  }
+  Change change(*this, Change::kSeveralSteps);
+  int failed = 0;
+  if (HasSelection()) {
+    // The selection gives way first; the file goes where it began.
+    const int lower = SelectionStart(), length = SelectionLength();
+    ClearSelection();
+    failed = DeleteBytes(lower, length, 1);
+    offset = lower;
+  }
+  if (!failed && fileSize > INT_MAX - m_size) {
+    m_lastError = EFBIG;
+    failed = 1;
+  }
+  if (failed) {
     close(source);
     return 1;
   }
-  const int fileSize = static_cast<int>(info.st_size);
   offset = std::clamp(offset, 0, m_size);
-  if (fileSize == 0) {
-    close(source);
-    return 0;
+  if (fileSize > 0) {
+    change.LastStep();
+    const int64_t tail = m_size - offset;
+    ProgressScope progress(true, FormatMessageText(LoadDraventString(62079), path), tail + fileSize);
+    const Filler copy = [&](int64_t at, int64_t count) {
+      return CopyRange(source, 0, m_fd, at, count, [&](int64_t done) { progress.Step(tail + done); });
+    };
+    failed = Splice(offset, 0, static_cast<int>(fileSize), copy, nullptr, &progress);
   }
-  ProgressScope progress(true, FormatMessageText(LoadDraventString(62079), path),
-                         static_cast<int64_t>(m_size - offset) + fileSize);
-  if (ExpandFile(offset, 0, fileSize) != 0) {
-    close(source);
-    ClearUndoHistory();
-    return 1;
-  }
-  progress.Step(m_size - offset - fileSize);
-  MoveBookmarksForInsert(offset, fileSize);
-  uint8_t record[9];
-  record[0] = kUndoInsertN;
-  Put32(record + 1, offset);
-  Put32(record + 5, fileSize);
-  AddUndoRecord(record, 9);
-  const int64_t moved = m_size - offset - fileSize;
-  const bool copied = CopyRange(source, 0, m_fd, offset, fileSize,
-                                [&](int64_t done) { progress.Step(moved + done); });
   close(source);
-  if (!copied) {
-    ClearUndoHistory();
+  if (failed) {
+    ReportNoSpace();
     return 1;
   }
+  if (fileSize > 0) {
+    MoveBookmarksForInsert(offset, fileSize);
+    uint8_t record[9];
+    record[0] = kUndoInsertN;
+    Put32(record + 1, offset);
+    Put32(record + 5, static_cast<int>(fileSize));
+    AddUndoRecord(record, 9);
+    m_modified = true;
+  }
+  change.Commit();
   return 0;
 }
 

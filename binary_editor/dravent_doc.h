@@ -4,7 +4,8 @@
 // goes straight to it; Save copies it over the user's file. The document also
 // owns the byte-budget undo history, the 64-entry bookmark table and the
 // selection. Byte operations return 0 on success and 1 on failure; after every
-// successful one the size field equals the working file's length.
+// successful one the size field equals the working file's length, and a failed
+// one leaves the document as it was (see Change).
 #pragma once
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,31 @@ class CDraventDoc {
   CDraventDoc(const CDraventDoc&) = delete;
   CDraventDoc& operator=(const CDraventDoc&) = delete;
 
+  // One change of the document as a command makes it, of one or several byte
+  // operations: unless it is committed, its end puts the working file, the
+  // size, the undo history, the bookmarks, the selection and the modified flag
+  // back as they were at its start. Each byte operation is a change of its
+  // own; opened while another is open, it becomes a step of that one.
+  class Change {
+   public:
+    enum Steps { kOneStep, kSeveralSteps };
+    explicit Change(CDraventDoc& doc, Steps steps = kOneStep);
+    ~Change();
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+    // The next byte operation is the last step: the bytes it removes need not
+    // be kept for putting the earlier steps back.
+    void LastStep();
+    void Commit();
+    // Puts everything back now (what the end would do without Commit).
+    void Abandon();
+
+   private:
+    CDraventDoc& m_doc;
+    bool m_owner = false;
+    bool m_done = false;
+  };
+
   bool OnNewDocument();
   bool OnOpenDocument(const std::string& path);
   bool OnSaveDocument(const std::string& path);
@@ -75,6 +102,17 @@ class CDraventDoc {
   const std::string& GetWorkingFilePath() const { return m_workingPath; }
   int GetSize() const { return m_size; }
   const struct stat& GetFileInformation() const { return m_fileInfo; }
+  // True once a failed change could not be put back: the working file may then
+  // hold bytes the user never wrote, and it is not saved.
+  bool IsDamaged() const { return m_damaged; }
+  // The system's error number behind the last failed byte operation.
+  int LastError() const { return m_lastError; }
+  // Shows the disk-full notice when a full disk is why the last byte operation failed.
+  void ReportNoSpace() const;
+  // A new hidden scratch file in the temporary folder (already unlinked); -1 with error set.
+  static int MakeScratchFile(int& error);
+  // How many bytes a moving tail takes at a time (2 MiB; tests lower it).
+  static size_t& MovePiece();
 
   // Selection: bytes from the lower to (excluding) the higher end; -1 = none.
   int m_selAnchor = -1;
@@ -133,8 +171,25 @@ class CDraventDoc {
   void ReportRefusedSave(const std::string& path, const std::string& target, int err);
   void CloseWorkingFile();
   bool QuerySize(int& size) const;
-  bool WriteZeros(int offset, int count);
-  bool MoveBlock(int from, int to, int count, bool lastChunkFirst, ProgressScope* progress = nullptr);
+  // Writes the new bytes [at, at + count) of a splice; false with errno set.
+  using Filler = std::function<bool(int64_t at, int64_t count)>;
+  // Replaces removeCount bytes at offset by insertCount bytes from fill, as a
+  // step of the open change: the bytes it overwrites are kept first, and when
+  // it fails part-way the file is put back. removed, when given, holds the
+  // bytes being removed. 0, or 1 with LastError set.
+  int Splice(int offset, int removeCount, int insertCount, const Filler& fill,
+             const uint8_t* removed = nullptr, ProgressScope* progress = nullptr);
+  // The moves of a splice on a file of size bytes; putBack, when given,
+  // restores the overwritten bytes after a failure. 0 or the error number;
+  // m_putBackFailed tells that the file could not be put back.
+  int Reshape(int64_t size, int64_t offset, int64_t removeCount, int64_t insertCount, const Filler& fill,
+              ProgressScope* progress, const std::function<bool()>& putBack);
+  bool MoveBlock(int64_t from, int64_t to, int64_t count, bool lastChunkFirst,
+                 ProgressScope* progress = nullptr, int64_t* moved = nullptr);
+  void Rollback();
+  // Keeps the undo history for the open change before it is altered.
+  void KeepUndoForChange();
+  void NotifyUndoOverflow();
   void MoveBookmarksForInsert(int64_t offset, int64_t count);
   void MoveBookmarksForDelete(int64_t offset, int64_t count);
   bool UndoRecordFits(long long payloadLength) const;
@@ -150,6 +205,11 @@ class CDraventDoc {
   int m_undoCapacity = 0;
   struct stat m_fileInfo {};
   std::vector<uint8_t> m_io;  // the chunk buffer of copies and moves
+  struct ChangeLog;
+  std::unique_ptr<ChangeLog> m_change;  // the open change, if any
+  bool m_damaged = false;
+  bool m_putBackFailed = false;
+  int m_lastError = 0;
 };
 
 }  // namespace dravent

@@ -1,6 +1,7 @@
 // Definitions, the windowed pattern search and the replace engine.
 #include "binary_editor/pattern_search.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "binary_editor/address_expr.h"
 #include "binary_editor/doc_io.h"
+#include "binary_editor/doc_journal.h"
 #include "binary_editor/doc_progress.h"
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/dravent_doc.h"
@@ -297,11 +299,15 @@ int PatternSearch::ReplaceCurrent(int& replacements) {
     AddReplaceHistory(text);
     const int lower = m_doc.SelectionStart();
     const int length = m_doc.SelectionLength();
+    // The deletion and the insertion hold together or not at all.
+    CDraventDoc::Change change(m_doc, CDraventDoc::Change::kSeveralSteps);
     if (m_doc.DeleteBytes(lower, length, 1) != 0) return kReadError;
     m_doc.ClearSelection();
     int count = static_cast<int>(values.size());
+    change.LastStep();
     if (count > 0 && m_doc.WriteBytes(lower, values.data(), count, 1, 1, kOpCopy) != 0)
-      return kReadError;
+      return m_doc.LastError() == EFBIG ? kTooLarge : kReadError;
+    change.Commit();
     ++replacements;
     m_caretOffset = direction > 0 ? lower + count : lower;
     m_searchPosition = m_caretOffset;
@@ -324,7 +330,10 @@ int PatternSearch::ReplaceAll(int* replacementsOut) {
         LoadDraventString(fromTop ? 62146 : 62147);
     ShowMessageText(textId, text, 62143, kMbIconInformation);
   } else if (result == kReadError) {
+    m_doc.ReportNoSpace();
     ShowMessage(61450, 62067, kMbIconStop);
+  } else if (result == kTooLarge) {
+    ShowMessage(62272, 62065, kMbIconExclamation);
   } else if (result == kUndefinedReplacement) {
     ShowMessage(62139, 62065, kMbIconExclamation);
   }
@@ -345,9 +354,13 @@ class ReplaceAllPass {
                  int first, int n, const std::vector<uint8_t>& replacement)
       : m_doc(doc), m_values(values.data() + first), m_mask(mask.data() + first), m_n(n),
         m_r(replacement), m_r_size(static_cast<int>(replacement.size())),
-        m_scanner(doc, m_values, m_mask, n) {}
+        m_scanner(doc, m_values, m_mask, n) {
+    doc.m_lastError = 0;
+  }
 
-  // Returns kNotFound when every match was replaced, kReadError on a disk error.
+  // Returns kNotFound when every match was replaced, kReadError on a disk
+  // error, kTooLarge when the document would outgrow its limit; on a failure
+  // the document is as it was.
   int Down(int match, int& replacements, int& caret);
   int Up(int match, int& replacements, int& caret);
 
@@ -361,7 +374,15 @@ class ReplaceAllPass {
   };
 
   void Record(int offset, const uint8_t* deleted, int64_t sizeBefore);
+  // Replaces the match at offset in the working file itself, its old bytes kept first.
+  bool ReplaceInPlace(int offset, const uint8_t* old);
   bool Finish(bool ok, int newFd, int64_t newSize, int replacements);
+  bool Fail(int result) {
+    m_result = result;
+    if (result == kReadError && m_doc.m_lastError == 0) m_doc.m_lastError = errno;
+    return false;
+  }
+  bool WouldOutgrow(int64_t size) const { return size + m_r_size - m_n > INT_MAX; }
   int UpPass(UpState& s, int match, int& replacements, int& caret);
   bool Refill(UpState& s, size_t need);
   bool Spill(UpState& s, const std::vector<uint8_t>& rest, int middleFrom, int middleLength);
@@ -376,7 +397,17 @@ class ReplaceAllPass {
   std::deque<std::vector<uint8_t>> m_records;  // the newest undo records that fit the history
   int64_t m_recordBytes = 0;
   BookmarkEntry m_marks[kBookmarkCount];
+  // Replacing in place: the offset and old bytes of each match, in order.
+  SavedBytes m_saved;
+  int m_result = kReadError;  // why the pass failed
 };
+
+bool ReplaceAllPass::ReplaceInPlace(int offset, const uint8_t* old) {
+  uint8_t at[4];
+  std::memcpy(at, &offset, sizeof at);
+  if (!m_saved.Append(at, sizeof at) || !m_saved.Append(old, static_cast<size_t>(m_n))) return false;
+  return WriteAt(m_doc.m_fd, m_r.data(), m_r.size(), offset);
+}
 
 void ReplaceAllPass::Record(int offset, const uint8_t* deleted, int64_t sizeBefore) {
   // The deletion and the insertion of ReplaceCurrent, bookmarks and undo records alike.
@@ -399,12 +430,24 @@ void ReplaceAllPass::Record(int offset, const uint8_t* deleted, int64_t sizeBefo
 bool ReplaceAllPass::Finish(bool ok, int newFd, int64_t newSize, int replacements) {
   CDraventDoc& d = m_doc;
   if (!ok) {
-    if (newFd >= 0) {
-      // The old working file is untouched: the document stays as it was.
-      close(newFd);
-      std::copy(std::begin(m_marks), std::end(m_marks), std::begin(d.m_bookmarks));
-    } else if (replacements > 0) {
-      d.ClearUndoHistory();  // some matches were replaced in place, without records
+    if (m_result == kReadError && d.m_lastError == 0) d.m_lastError = errno;
+    // A new working file is dropped, the old one untouched; matches replaced
+    // in place get their old bytes back, the newest first.
+    if (newFd >= 0) close(newFd);
+    const int64_t record = 4 + static_cast<int64_t>(m_n);
+    std::vector<uint8_t> old(static_cast<size_t>(record));
+    for (int64_t at = m_saved.Size() - record; at >= 0; at -= record) {
+      int offset = 0;
+      if (!m_saved.Read(at, old.data(), old.size())) {
+        d.m_damaged = true;
+        break;
+      }
+      std::memcpy(&offset, old.data(), sizeof offset);
+      if (!WriteAt(d.m_fd, old.data() + 4, static_cast<size_t>(m_n), offset)) d.m_damaged = true;
+    }
+    std::copy(std::begin(m_marks), std::end(m_marks), std::begin(d.m_bookmarks));
+    if (d.m_damaged) {
+      d.ClearUndoHistory();
       d.m_modified = true;
     }
     return false;
@@ -427,12 +470,25 @@ int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
   std::copy(std::begin(d.m_bookmarks), std::end(d.m_bookmarks), std::begin(m_marks));
   const int oldSize = d.m_size;
   const bool inPlace = m_r_size == m_n;
+  // Near the largest size, the matches are counted first, so that too many
+  // are refused before anything is written.
+  const int64_t growth = m_r_size - m_n, room = INT_MAX - int64_t{oldSize};
+  if (growth > 0 && growth * ((oldSize - match) / m_n + 1) > room) {
+    int64_t count = 0;
+    for (int m = match; m != -1; m = m_scanner.Forward(m + m_n, oldSize)) {
+      if (m < 0) return kReadError;
+      if (++count * growth > room) return kTooLarge;
+    }
+  }
   int newFd = -1;
   if (!inPlace) {
     std::string name;
     int error = 0;
     newFd = CDraventDoc::MakeWorkingFile(name, error);
-    if (newFd < 0) return kReadError;
+    if (newFd < 0) {
+      d.m_lastError = error;
+      return kReadError;
+    }
   }
   ProgressScope progress(true, LoadDraventString(62241), oldSize, ProgressScope::kWhenSlow);
   int64_t size = oldSize, written = 0;
@@ -446,10 +502,14 @@ int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
       ok = false;
       break;
     }
+    if (WouldOutgrow(size)) {
+      ok = Fail(kTooLarge);
+      break;
+    }
     const int64_t current = inPlace ? match : written + (match - copiedTo);
     Record(static_cast<int>(current), deleted.data(), size);
     if (inPlace) {
-      ok = WriteAt(d.m_fd, m_r.data(), m_r.size(), match);
+      ok = ReplaceInPlace(match, deleted.data());
     } else {
       ok = CopyRange(d.m_fd, copiedTo, newFd, written, match - copiedTo) &&
            WriteAt(newFd, m_r.data(), m_r.size(), written + (match - copiedTo));
@@ -465,8 +525,8 @@ int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
     if (match == -2) ok = false;
   }
   if (ok && !inPlace) ok = CopyRange(d.m_fd, copiedTo, newFd, written, oldSize - copiedTo);
+  if (!Finish(ok, newFd, size, count)) return m_result;
   replacements += count;
-  if (!Finish(ok, newFd, size, count)) return kReadError;
   return kNotFound;
 }
 
@@ -540,12 +600,13 @@ int ReplaceAllPass::UpPass(UpState& s, int match, int& replacements, int& caret)
   std::vector<uint8_t> window, deleted(static_cast<size_t>(n));
   size_t got = 0;
   while (match >= 0) {
+    if (WouldOutgrow(s.size)) return kTooLarge;
     if (inPlace) {
       // The working file is the current file throughout.
       if (!ReadAt(d.m_fd, deleted.data(), deleted.size(), match, got) || got != deleted.size())
         return kReadError;
       Record(match, deleted.data(), s.size);
-      if (!WriteAt(d.m_fd, m_r.data(), m_r.size(), match)) return kReadError;
+      if (!ReplaceInPlace(match, deleted.data())) return kReadError;
     } else {
       // The match's bytes: the old file's up to the prefix end, then the head's.
       const int fromPrefix = std::min(n, s.prefix - match);
@@ -606,15 +667,20 @@ int ReplaceAllPass::Up(int match, int& replacements, int& caret) {
   UpState s{d.m_size, {}, 0, d.m_size, -1};
   int count = 0;
   if (m_r_size == m_n) {
-    const bool ok = UpPass(s, match, count, caret) == kNotFound;
+    const int result = UpPass(s, match, count, caret);
+    if (!Finish(result == kNotFound || Fail(result), -1, s.size, count)) return m_result;
     replacements += count;
-    return Finish(ok, -1, s.size, count) ? kNotFound : kReadError;
+    return kNotFound;
   }
   std::string name;
   int error = 0;
   s.scratch = CDraventDoc::MakeWorkingFile(name, error);
-  if (s.scratch < 0) return kReadError;
-  bool ok = UpPass(s, match, count, caret) == kNotFound && s.size <= INT_MAX;
+  if (s.scratch < 0) {
+    d.m_lastError = error;
+    return kReadError;
+  }
+  const int result = UpPass(s, match, count, caret);
+  bool ok = result == kNotFound || Fail(result);
   // The new working file: the untouched prefix, the head, then the scratch file's bytes.
   const int newFd = ok ? CDraventDoc::MakeWorkingFile(name, error) : -1;
   ok = ok && newFd >= 0 && CopyRange(d.m_fd, 0, newFd, 0, s.prefix) &&
@@ -622,8 +688,8 @@ int ReplaceAllPass::Up(int match, int& replacements, int& caret) {
        CopyRange(s.scratch, kScratchEnd - s.spilled, newFd,
                  s.prefix + static_cast<int64_t>(s.head.size()), s.spilled);
   close(s.scratch);
-  if (ok) replacements += count;
-  if (!Finish(ok, newFd, s.size, ok ? count : 0)) return kReadError;
+  if (!Finish(ok, newFd, s.size, ok ? count : 0)) return m_result;
+  replacements += count;
   return kNotFound;
 }
 

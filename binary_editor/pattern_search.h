@@ -22,6 +22,8 @@ constexpr int kNotFound = -1;
 constexpr int kReadError = -2;
 constexpr int kUndefinedReplacement = -10;
 constexpr int kDefinitionRefused = -20;
+// The replacements would make the document larger than the most it may hold.
+constexpr int kTooLarge = -30;
 
 // Parses a definition; the byte count, or -1 after the refusal was shown.
 int ParseDefinition(const std::string& text, std::vector<uint8_t>& values,

@@ -338,13 +338,16 @@ int HexViewModel::DeleteSelectionAt(CaretInfo& c) {
   if (!doc.HasSelection()) return 0;
   const int start = doc.SelectionStart();
   const int length = doc.SelectionLength();
+  CDraventDoc::Change change(doc);  // a failure gives the selection back too
   doc.ClearSelection();
   c = Caret();
   if (doc.DeleteBytes(start, length, 1) != 0) {
+    change.Abandon();
     DiskError();
     Relayout();
     return 1;
   }
+  change.Commit();
   int offset = start;
   const int size = doc.GetSize();
   if (offset >= size) offset = size > 0 ? size - 1 : 0;
@@ -433,17 +436,23 @@ void HexViewModel::TypeKey(const KeyInput& key) {
     if (key.character >= 0 && openJump) openJump();
     return;
   }
+  // One keystroke is one change: the selection it replaces and the bytes it
+  // writes hold together, or the document stays as it was.
+  CDraventDoc::Change change(doc, CDraventDoc::Change::kSeveralSteps);
+  auto failed = [&](int textId) {
+    change.Abandon();
+    ShowViewMessage(textId, 62067, kMbIconStop);
+    Relayout();
+  };
   if (c.pane == kPaneAscii) {
     if (key.character < 0 || key.character > 255) return;
     if (DeleteSelection() != 0) return;
     c = Caret();
     uint8_t value = static_cast<uint8_t>(key.character);
     int count = 1;
-    if (doc.WriteBytes(c.offset, &value, count, insert, 1, kOpCopy) != 0) {
-      ShowViewMessage(kMsgExpandFailed, 62067, kMbIconStop);
-      Relayout();
-      return;
-    }
+    change.LastStep();
+    if (doc.WriteBytes(c.offset, &value, count, insert, 1, kOpCopy) != 0) return failed(kMsgExpandFailed);
+    change.Commit();
     Relayout();
     MoveRight(keep);
     return;
@@ -456,26 +465,20 @@ void HexViewModel::TypeKey(const KeyInput& key) {
     if (insert) {
       uint8_t zero = 0;
       int count = 1;
-      if (doc.WriteBytes(c.offset, &zero, count, 1, 1, kOpCopy) != 0) {
-        ShowViewMessage(kMsgExpandFailed, 62067, kMbIconStop);
-        Relayout();
-        return;
-      }
+      if (doc.WriteBytes(c.offset, &zero, count, 1, 1, kOpCopy) != 0) return failed(kMsgExpandFailed);
     }
     const int old = doc.ReadByte(c.offset);
-    if (old > 255) return DiskError();
+    if (old > 255) return failed(61450);
     value = static_cast<uint8_t>((key.hexDigit << 4) | (old & 0x0F));
   } else {
     const int old = doc.ReadByte(c.offset);
-    if (old > 255) return DiskError();
+    if (old > 255) return failed(61450);
     value = static_cast<uint8_t>((old & 0xF0) | key.hexDigit);
   }
   int count = 1;
-  if (doc.WriteBytes(c.offset, &value, count, 0, 1, kOpCopy) != 0) {
-    ShowViewMessage(kMsgExpandFailed, 62067, kMbIconStop);
-    Relayout();
-    return;
-  }
+  change.LastStep();
+  if (doc.WriteBytes(c.offset, &value, count, 0, 1, kOpCopy) != 0) return failed(kMsgExpandFailed);
+  change.Commit();
   Relayout();
   MoveRight(keep);
 }
@@ -609,14 +612,19 @@ int HexViewModel::PasteBytes(const uint8_t* data, int count) {
   Relayout();
   CaretInfo c = Caret();
   const int offset = doc.HasSelection() ? doc.SelectionStart() : c.offset;
+  // The selection gives way only when the pasted bytes arrive.
+  CDraventDoc::Change change(doc, CDraventDoc::Change::kSeveralSteps);
   if (DeleteSelection() != 0) return 1;
   std::vector<uint8_t> bytes(data, data + count);
   int n = count;
+  change.LastStep();
   if (doc.WriteBytes(offset, bytes.data(), n, AppState().insertMode ? 1 : 0, 1, kOpCopy) != 0) {
+    change.Abandon();
     ShowViewMessage(kMsgExpandFailed, 62067, kMbIconStop);
     Relayout();
     return 1;
   }
+  change.Commit();
   Relayout();
   SetCaretOffset(offset + count, c.nibble == kNibbleLow ? kNibbleHigh : c.nibble, c.pane);
   return 0;
@@ -642,7 +650,7 @@ int HexViewModel::Undo() {
   const CaretInfo c = Caret();
   int caret = -1;
   const int result = doc.UndoLastRecord(&caret);
-  doc.ClearSelection();
+  if (result == 0) doc.ClearSelection();
   Relayout();
   if (caret >= 0)
     SetCaretOffset(caret, c.pane == kPaneAscii ? kNibbleAscii : kNibbleHigh,

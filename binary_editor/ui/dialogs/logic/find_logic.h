@@ -10,7 +10,8 @@ namespace dravent::dialogs {
 std::string StartBoxLabel(bool up);
 std::string FindButtonLabel(bool up);
 // Shows what a Find (or, with replace, a Replace) button result means:
-// nothing found, a disk error, an undefined replacement; nothing for 0 or -20.
+// nothing found, a disk error, an undefined replacement, a document that
+// would grow too large; nothing for 0 or -20.
 void ReportSearchResult(int result, bool replace);
 
 }  // namespace dravent::dialogs

@@ -23,6 +23,10 @@ bool DeleteSelection(CDraventDoc& doc) {
   return doc.DeleteBytes(lower, length, 1) == 0;
 }
 
+// A write that failed (the document, which has told of a full disk, is as
+// it was): an insertion failed while making room, the rest on the disk.
+void ReportWriteFailure(bool insert) { ShowDialogMessage(insert ? 62002 : 61450, 62067, kMbIconStop); }
+
 }  // namespace
 
 InsertBytesFields InsertBytesOpening(const CDraventDoc& doc, int caretOffset) {
@@ -78,10 +82,22 @@ bool CarryOutInsertBytes(CDraventDoc& doc, const std::string& addressText,
     if (ShowDialogMessage(62248, 0, kMbYesNo | kMbIconExclamation, both(gap), both(newSize)) != kIdYes)
       return false;
   }
-  if (insert && !DeleteSelection(doc)) return true;
-  if (count < 1 || address < 0) return true;
-  int length = count;
-  doc.WriteBytes(address, buffer.data(), length, insert ? 1 : 0, 1, insert ? -1 : operation);
+  // The deleted selection and the new bytes hold together, or neither does.
+  CDraventDoc::Change change(doc, CDraventDoc::Change::kSeveralSteps);
+  if (insert && !DeleteSelection(doc)) {
+    ReportWriteFailure(false);
+    return true;
+  }
+  if (count >= 1 && address >= 0) {
+    int length = count;
+    change.LastStep();
+    if (doc.WriteBytes(address, buffer.data(), length, insert ? 1 : 0, 1, insert ? -1 : operation) != 0) {
+      change.Abandon();
+      ReportWriteFailure(insert);
+      return true;
+    }
+  }
+  change.Commit();
   return true;
 }
 
@@ -102,15 +118,30 @@ int SymbolAtPoint(int x, int y, int w, int h) {
 }
 
 bool InsertSymbol(CDraventDoc& doc, CaretPos caret, int code, bool insert, CaretPos& next) {
+  CDraventDoc::Change change(doc, CDraventDoc::Change::kSeveralSteps);
   if (doc.HasSelection()) {
     const int lower = doc.SelectionStart();
-    if (!DeleteSelection(doc)) return false;
+    if (!DeleteSelection(doc)) {
+      ReportWriteFailure(false);
+      next = caret;
+      return true;
+    }
     caret.offset = lower;
   }
-  if (!OnData(caret)) return false;
+  if (!OnData(caret)) {
+    change.Commit();
+    return false;
+  }
   uint8_t byte = static_cast<uint8_t>(code);
   int one = 1;
-  doc.WriteBytes(caret.offset, &byte, one, insert ? 1 : 0, 1, -1);
+  next = caret;
+  change.LastStep();
+  if (doc.WriteBytes(caret.offset, &byte, one, insert ? 1 : 0, 1, -1) != 0) {
+    change.Abandon();
+    ReportWriteFailure(insert);
+    return true;
+  }
+  change.Commit();
   next = {caret.offset + 1, caret.nibble == kNibbleLow ? kNibbleHigh : caret.nibble, caret.pane};
   return true;
 }

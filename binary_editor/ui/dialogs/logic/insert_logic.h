@@ -29,7 +29,8 @@ std::string InsertBytesOkLabel(bool insert);
 // Carries out Insert Bytes: true when the dialog closes, false when it stays
 // open (a refusal has shown its message, or the user would not have the file
 // grown up to an address past its end). operation: 0 COPY .. 5 NAND, used
-// when not inserting.
+// when not inserting. A failed write is reported and leaves the document
+// (its selection included) as it was.
 bool CarryOutInsertBytes(CDraventDoc& doc, const std::string& address, const std::string& count,
                          const std::string& value, bool insert, int operation);
 
@@ -41,7 +42,8 @@ std::string SymbolCodeText(int code);        // "0x%02X    (%i)" or "%i    (0x%0
 int SymbolAtPoint(int x, int y, int w, int h);
 // Inserts (or overwrites) one byte at the caret after deleting the
 // selection. Returns false (after that deletion) when the caret is not on
-// data; otherwise next is where the caret goes.
+// data; otherwise next is where the caret goes. A failed write is reported
+// and leaves the document as it was (next is then the caret).
 bool InsertSymbol(CDraventDoc& doc, CaretPos caret, int code, bool insert, CaretPos& next);
 
 }  // namespace dravent::dialogs

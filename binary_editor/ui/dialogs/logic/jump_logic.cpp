@@ -54,7 +54,11 @@ int JumpToAddress(CDraventDoc& doc, const std::string& text, int s0, bool select
                             Both(t + 1)) == kIdYes) {
         uint8_t zero = 0;
         int one = 1;
-        doc.WriteBytes(static_cast<int>(t), &zero, one, 0, 1, -1);  // fills the gap with zeros
+        // Fills the gap with zeros; when that fails the caret stays inside the file.
+        if (doc.WriteBytes(static_cast<int>(t), &zero, one, 0, 1, -1) != 0) {
+          ShowDialogMessage(62002, 62067, kMbIconStop);
+          t = size;
+        }
       } else {
         t = size;
       }
