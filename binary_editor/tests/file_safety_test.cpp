@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
-#include "binary_editor/doc_progress.h"
 #include "binary_editor/tests/doc_fixture.h"
+#include "binary_editor/tests/hold_progress.h"
 #include "common/atomic_file.h"
 #include "common/testing/fault_injection.h"
 
@@ -158,26 +157,6 @@ TEST_F(DraventFileSafety, LinkIsFollowedAndStaysALink) {
   EXPECT_FALSE(doc.OnSaveDocument(link));
   EXPECT_EQ(messages_, std::vector<int>{62244});
 }
-
-// Holds a saving child where its progress reaches a point: it marks the
-// moment with a file and waits there to be killed.
-class HoldAt : public ProgressDisplay {
- public:
-  HoldAt(std::string flag, std::function<bool(int64_t, int64_t)> point)
-      : flag_(std::move(flag)), point_(std::move(point)) {}
-  void ShowProgress(bool, const std::string&) override { Check(0, 1); }
-  void StepProgress(int64_t done, int64_t total) override { Check(done, total); }
-  void HideProgress() override {}
-
- private:
-  void Check(int64_t done, int64_t total) {
-    if (!point_(done, total)) return;
-    std::ofstream(flag_) << "";
-    for (;;) pause();
-  }
-  std::string flag_;
-  std::function<bool(int64_t, int64_t)> point_;
-};
 
 TEST_F(DraventFileSafety, KilledSaveLeavesTheOldFileAndNothingBesideIt) {
   const std::vector<uint8_t> old(48 << 20, 'o'), fresh((48 << 20) + 4096, 'n');
