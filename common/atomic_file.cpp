@@ -474,8 +474,9 @@ bool AtomicFile::Commit() {
   if (std::fclose(stream_) != 0 && ok) ok = false, err = errno;
   stream_ = nullptr;
   if (!ok) {
+    Fail("cannot write " + target_, err);
     Abandon();
-    return Fail("cannot write " + target_, err);
+    return false;
   }
   switch (way_) {
     case Way::kReplace: return CommitReplace();
@@ -497,8 +498,9 @@ bool AtomicFile::CommitReplace() {
   if (ok && temp_.empty() && !NameTemporary(fd_, folder, target_, temp_, err)) ok = false;
   if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false, err = errno;
   if (!ok) {
+    Fail("cannot write " + target_, err);
     Abandon();
-    return Fail("cannot write " + target_, err);
+    return false;
   }
   SyncFolder(folder);
   ::fstat(fd_, &written_);
@@ -514,9 +516,9 @@ bool AtomicFile::CommitInPlace() {
   if (::fstat(fd_, &now) == 0 && (now.st_mode & 07777) != (old_.st_mode & 07777))
     (void)::fchmod(fd_, old_.st_mode & 07777);
   if (::fsync(fd_) != 0) {
-    const int err = errno;
+    Fail("cannot write " + target_, errno);
     Abandon();
-    return Fail("cannot write " + target_, err);
+    return false;
   }
   ::fstat(fd_, &written_);
   ::unlink(backup_.c_str());
@@ -547,8 +549,7 @@ void AtomicFile::Abandon() {
       break;
     case Way::kInPlace:
       if (!RestoreFromBackup()) {
-        failed_ = true;
-        if (error_.empty()) error_ = "cannot write " + target_;
+        if (error_.empty()) Fail("cannot write " + target_, errno);
         error_ += "; its old contents are kept in " + backup_;
       }
       break;
