@@ -159,7 +159,7 @@ TEST_F(DraventSave, ASaveInPlaceKeepsHardLinksAndAKilledOneLeavesACopyThatTheNex
   old[4321] = 'x';
   WriteFile(path, old);
   fs::create_hard_link(path, link);
-  setxattr(path.c_str(), "user.origin", "mine", 4, 0);
+  const bool attributes = setxattr(path.c_str(), "user.origin", "mine", 4, 0) == 0;
   CDraventDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(path));
   Edit(doc, 'n');
@@ -168,7 +168,7 @@ TEST_F(DraventSave, ASaveInPlaceKeepsHardLinksAndAKilledOneLeavesACopyThatTheNex
   EXPECT_EQ(ReadFile(link), old);
   EXPECT_EQ(StatOf(path).st_nlink, 2u);
   char origin[8] = {};
-  EXPECT_EQ(getxattr(path.c_str(), "user.origin", origin, sizeof origin), 4);
+  if (attributes) EXPECT_EQ(getxattr(path.c_str(), "user.origin", origin, sizeof origin), 4);
   EXPECT_EQ(FilesInFolder(), 2);
 
   const std::string flag = dir_.substr(0, dir_.size() - 1) + ".held";
