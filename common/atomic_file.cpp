@@ -137,7 +137,9 @@ int MakeTemporary(const std::string& folder, const std::string& target, mode_t m
                   std::string& name, int& err) {
   name.clear();
   int fd = -1;
-  if (!g_named_temporaries) {
+  // An unnamed file is named through /proc, or by the privileged without it.
+  static const bool can_name = ::access("/proc/self/fd", F_OK) == 0 || ::geteuid() == 0;
+  if (!g_named_temporaries && can_name) {
     fd = ::open(folder.c_str(), O_TMPFILE | access | O_CLOEXEC, mode);
     if (fd < 0 && !Unsupported(errno)) {
       err = errno;
