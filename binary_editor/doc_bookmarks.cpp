@@ -98,6 +98,7 @@ DocMessage CDraventDoc::WriteBookmarkImage(const std::string& documentPath) {
   suite::AtomicFile out;
   if (!out.Open(path)) {
     const int err = out.ErrorNumber();
+    if (err == ENAMETOOLONG) return {62281, 62063, kMbIconExclamation, path};
     if (err == ENOENT || err == ENOTDIR) return {62150, 62063, kMbIconExclamation, {}};
     if (err == ENOSPC || err == EDQUOT) return {62070, 62067, kMbIconStop, {}};
     return {62151, 62067, kMbIconStop, {}};

@@ -1,8 +1,15 @@
 // Settings, string table and message routine of dravent.
 #include "binary_editor/dravent_app.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "binary_editor/dravent_doc.h"
 
 namespace dravent {
 
@@ -106,6 +113,16 @@ const StringEntry kStrings[] = {
             "file has been left as it is."},
     {62272, "Cannot replace the data.\nThe document would grow past 2 GB (2147483647 bytes), the "
             "most this program can edit. Nothing has been replaced."},
+    {62280, "%1 has been changed on disk by another program since it was opened or last "
+            "saved.\nDo you want to overwrite it with this document?\nChoose No to save this "
+            "document to another file by using Save As, or Cancel to leave the file as it is."},
+    {62281, "The file has been saved, but its bookmarks have not: the name of its bookmark file "
+            "would be longer than the system allows:\n%1\nGive the file a shorter name to keep "
+            "its bookmarks."},
+    {62282, "An earlier save of %1 did not finish. The contents the file had before that save "
+            "are kept in:\n%2\nCheck the file; when it is whole, the copy can be removed."},
+    {62283, "Unable to save %1, and its old contents could not be written back.\nThey are "
+            "kept in:\n%2"},
 };
 
 const char kAppTitle[] = "Dravent";
@@ -144,6 +161,39 @@ DraventState& AppState() {
 }
 
 void ResetAppState() { AppState() = DraventState{}; }
+
+namespace {
+
+std::vector<CDraventDoc*>& Documents() {
+  static std::vector<CDraventDoc*> documents;
+  return documents;
+}
+
+}  // namespace
+
+void RegisterDocument(CDraventDoc* doc) { Documents().push_back(doc); }
+
+void UnregisterDocument(CDraventDoc* doc) {
+  auto& documents = Documents();
+  documents.erase(std::remove(documents.begin(), documents.end(), doc), documents.end());
+}
+
+CDraventDoc* FindOpenDocument(const std::string& path) {
+  if (path.empty()) return nullptr;
+  namespace fs = std::filesystem;
+  const fs::path wanted = fs::path(path).lexically_normal();
+  struct stat file {};
+  const bool exists = stat(path.c_str(), &file) == 0;
+  for (CDraventDoc* doc : Documents()) {
+    const std::string& own = doc->GetPathName();
+    if (own.empty() || !doc->IsOpen()) continue;
+    if (fs::path(own).lexically_normal() == wanted) return doc;
+    struct stat other {};
+    if (exists && stat(own.c_str(), &other) == 0 && other.st_dev == file.st_dev && other.st_ino == file.st_ino)
+      return doc;
+  }
+  return nullptr;
+}
 
 int ClampUndoBufferSize(int value) {
   if (value > kUndoBufferMax) return kUndoBufferMax;
@@ -224,6 +274,7 @@ int ShowMessageText(int textId, const std::string& text, int captionId, unsigned
   auto& handler = AppState().messageHandler;
   if (handler) return handler(message);
   std::fprintf(stderr, "%s: %s\n", message.caption.c_str(), message.text.c_str());
+  if ((flags & 0x0F) == kMbYesNoCancel) return kIdCancel;
   return (flags & 0x0F) == kMbYesNo ? kIdNo : kIdOk;
 }
 

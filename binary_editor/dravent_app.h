@@ -11,13 +11,18 @@
 
 namespace dravent {
 
+class CDraventDoc;
+
 // Message-box flags, the values the platform's message boxes use.
 constexpr unsigned kMbOk = 0x00;
+constexpr unsigned kMbYesNoCancel = 0x03;
 constexpr unsigned kMbYesNo = 0x04;
 constexpr unsigned kMbIconStop = 0x10;
 constexpr unsigned kMbIconExclamation = 0x30;
 constexpr unsigned kMbIconInformation = 0x40;
+constexpr unsigned kMbDefButton3 = 0x200;  // the third button (Cancel) is the default
 constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
@@ -84,6 +89,14 @@ struct DraventState {
 
 DraventState& AppState();
 void ResetAppState();
+
+// Every document that exists registers itself, so that opening a file that
+// is already open finds its document.
+void RegisterDocument(CDraventDoc* doc);
+void UnregisterDocument(CDraventDoc* doc);
+// The open document of the file at path (by its name, or as the same file
+// under another name: a link, a hard link, another spelling); null if none.
+CDraventDoc* FindOpenDocument(const std::string& path);
 
 // Clamp a stored "UndoBufferSize" to 1024..0xFFFFF.
 int ClampUndoBufferSize(int value);

@@ -44,9 +44,12 @@ std::string WorkingFileName(const std::string& folder) {
 
 }  // namespace
 
-CDraventDoc::CDraventDoc() : m_io(kIoChunk) {}
+CDraventDoc::CDraventDoc() : m_io(kIoChunk) { RegisterDocument(this); }
 
-CDraventDoc::~CDraventDoc() { CloseWorkingFile(); }
+CDraventDoc::~CDraventDoc() {
+  UnregisterDocument(this);
+  CloseWorkingFile();
+}
 
 void CDraventDoc::OnCloseDocument() {
   CloseWorkingFile();
@@ -202,6 +205,11 @@ bool CDraventDoc::OnOpenDocument(const std::string& path) {
   m_documentPath = path;
   close(source);
   if (AppState().settings.bookmarkFile) ReadBookmarkFile(path);
+  // A save in place that was killed left the old contents in a copy: say where.
+  std::string copies;
+  for (const std::string& copy : suite::FindLeftoverCopies(path, AppState().settings.temporaryFolder))
+    copies += (copies.empty() ? "" : "\n") + copy;
+  if (!copies.empty()) ShowMessage(62282, 62063, kMbIconExclamation, path, copies);
   return true;
 }
 
@@ -223,8 +231,14 @@ void CDraventDoc::ReportRefusedSave(const std::string& path, const std::string& 
   }
 }
 
+bool CDraventDoc::ChangedOnDisk(const struct stat& now) const {
+  return now.st_dev != m_fileInfo.st_dev || now.st_ino != m_fileInfo.st_ino || now.st_size != m_fileInfo.st_size ||
+         now.st_mtim.tv_sec != m_fileInfo.st_mtim.tv_sec || now.st_mtim.tv_nsec != m_fileInfo.st_mtim.tv_nsec;
+}
+
 bool CDraventDoc::OnSaveDocument(const std::string& path) {
   ClearSelection();
+  m_saveAsWanted = false;
   if (m_fd < 0) return false;
   if (m_readOnly && path == m_documentPath) {
     ShowMessage(62069, 62063, kMbIconExclamation);
@@ -238,15 +252,29 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
   // A folder, FIFO, socket or device is no file to save into (a FIFO would
   // also hold the save until something reads it).
   struct stat existing {};
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
     ShowMessage(62246, 62067, kMbIconStop, path);
     return false;
   }
-  // The new contents go to a temporary beside the file (beside a link's
-  // target), which replaces it only once it is whole and synced; a killed
-  // save leaves the old file and a temporary that the next save removes.
+  // The file this document came from or was last saved to: when another
+  // program has changed or replaced it since, the user decides.
+  const bool ownFile = !m_documentPath.empty() && path == m_documentPath && m_fileInfo.st_ino != 0;
+  if (ownFile && exists && ChangedOnDisk(existing)) {
+    const int answer = ShowMessage(62280, 62064, kMbYesNoCancel | kMbIconExclamation | kMbDefButton3, path);
+    m_saveAsWanted = answer == kIdNo;
+    if (answer != kIdYes) return false;
+  }
+  // The new contents go to an unnamed file beside the file (beside a link's
+  // target) that takes its name only once it is whole and synced, with the
+  // old file's owner, attributes and mode; where that cannot keep them, the
+  // file is rewritten in place behind a synced copy of its old contents.
+  suite::AtomicFile::Options options;
+  options.spare_folder = AppState().settings.temporaryFolder;
+  // Deleted since: it comes back with the mode it had.
+  if (ownFile) options.new_file_mode = static_cast<int>(m_fileInfo.st_mode & 0777);
   suite::AtomicFile out;
-  if (!out.Open(path)) {
+  if (!out.Open(path, options)) {
     ReportRefusedSave(path, out.TargetPath().empty() ? path : out.TargetPath(), out.ErrorNumber());
     return false;
   }
@@ -258,7 +286,7 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
   }
   // The progress shows until the file is in place and synced; a failure is
   // told once it is gone.
-  DocMessage failure;
+  DocMessage failure, bookmarkNotice;
   {
     ProgressScope progress(true, FormatMessageText(LoadDraventString(62138), path), size);
     // Each piece starts on its way to disk at once, and the copy goes on only
@@ -283,8 +311,10 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
       failure = err == ENOSPC || err == EDQUOT ? DocMessage{62070, 0, kMbIconStop, {}}
                                                : DocMessage{62072, 0, kMbIconStop, path};
     } else if (AppState().settings.bookmarkFile) {
-      // The bookmark file goes first; when it cannot be written the document is not.
+      // The bookmark file goes first; when it cannot be written the document
+      // is not, unless its name cannot exist at all: then only it is missing.
       failure = WriteBookmarkImage(path);
+      if (failure.text == 62281) std::swap(failure, bookmarkNotice);
     }
     if (failure.text == 0 && !out.Commit()) {
       const int e = out.ErrorNumber();
@@ -294,14 +324,18 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
   }
   if (failure.text != 0) {
     out.Abandon();
-    ShowMessage(failure.text, failure.caption, failure.flags, failure.arg);
+    // A rewrite in place whose old contents could not be put back: where they are.
+    if (!out.BackupPath().empty()) failure = DocMessage{62283, 62067, kMbIconStop, path};
+    ShowMessage(failure.text, failure.caption, failure.flags, failure.arg, out.BackupPath());
     return false;
   }
   m_size = size;
-  stat(path.c_str(), &m_fileInfo);
+  m_fileInfo = out.Written();
   m_modified = false;
   m_readOnly = 0;
   m_documentPath = path;
+  if (bookmarkNotice.text != 0)
+    ShowMessage(bookmarkNotice.text, bookmarkNotice.caption, bookmarkNotice.flags, bookmarkNotice.arg);
   return true;
 }
 

@@ -93,7 +93,12 @@ class CDraventDoc {
   bool OnOpenDocument(const std::string& path);
   bool OnSaveDocument(const std::string& path);
   void OnCloseDocument();
+  // The last save was declined because the file had changed on disk, and the
+  // user chose to save under another name instead.
+  bool SaveAsWanted() const { return m_saveAsWanted; }
 
+  // A working file is there (from a successful new or open until the close).
+  bool IsOpen() const { return m_fd >= 0; }
   bool IsModified() const { return m_modified; }
   void SetModifiedFlag(bool modified = true) { m_modified = modified; }
   int IsReadOnly() const { return m_readOnly; }
@@ -169,6 +174,8 @@ class CDraventDoc {
   // that tells why it failed, else none.
   DocMessage WriteBookmarkImage(const std::string& documentPath);
   void ReportRefusedSave(const std::string& path, const std::string& target, int err);
+  // The file on disk is no longer the one opened or last saved (inode, size, time).
+  bool ChangedOnDisk(const struct stat& now) const;
   void CloseWorkingFile();
   bool QuerySize(int& size) const;
   // Writes the new bytes [at, at + count) of a splice; false with errno set.
@@ -200,6 +207,7 @@ class CDraventDoc {
   std::string m_documentPath;
   int m_size = 0;
   bool m_modified = false;
+  bool m_saveAsWanted = false;
   std::vector<uint8_t> m_undoBuffer;  // capacity + 2 bytes; empty = no history kept
   int m_lastUndo = -1;
   int m_undoCapacity = 0;

@@ -29,7 +29,13 @@ std::vector<std::string> g_arguments;
 
 int ShowDraventMessage(const dravent::DraventMessage& message) {
   long style = wxCENTRE;
-  style |= (message.flags & 0x0F) == dravent::kMbYesNo ? wxYES_NO : wxOK;
+  switch (message.flags & 0x0F) {
+    case dravent::kMbYesNo: style |= wxYES_NO; break;
+    case dravent::kMbYesNoCancel:
+      style |= wxYES_NO | wxCANCEL | (message.flags & dravent::kMbDefButton3 ? wxCANCEL_DEFAULT : 0);
+      break;
+    default: style |= wxOK; break;
+  }
   switch (message.flags & 0xF0) {
     case dravent::kMbIconStop: style |= wxICON_ERROR; break;
     case 0x20: style |= wxICON_QUESTION; break;
@@ -42,6 +48,7 @@ int ShowDraventMessage(const dravent::DraventMessage& message) {
                                   dravent::ui::DisplayString(message.caption), style, parent);
   if (answer == wxYES) return dravent::kIdYes;
   if (answer == wxNO) return dravent::kIdNo;
+  if (answer == wxCANCEL) return dravent::kIdCancel;
   return dravent::kIdOk;
 }
 

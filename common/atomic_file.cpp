@@ -1,21 +1,36 @@
-// Temporary-and-rename writer; see atomic_file.h. A temporary holds an flock while it is being
-// written, so a cleaner removes only those whose writer has gone.
+// Temporary-and-rename writer with its rewrite in place; see atomic_file.h. Every temporary and
+// every copy of old contents holds an flock while it is in use, so a cleaner passes it by.
 #include "common/atomic_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <random>
 
 namespace suite {
 namespace {
+
+bool g_named_temporaries = false;
+
+constexpr std::size_t kNameMax = 255;
+constexpr int kTagRandom = 6, kTagCheck = 4;
+constexpr int kMaxCopies = 99;  // ".before-save", "-2" ... "-99"
+const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+const char kCopyEnd[] = ".before-save";
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -29,13 +44,63 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// ".NAME.~" of the temporaries for `target`, NAME cut so that the whole
-// temporary's name ("~XXXXXX.tmp" follows) still fits a file name's limit.
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// NAME of `path`, cut so that `around` more bytes still fit a file name.
+std::string NameCut(const std::string& path, std::size_t around) {
+  std::string name = NameOf(path);
+  if (name.size() > kNameMax - around) name.resize(kNameMax - around);
+  return name;
+}
+
+uint32_t Fnv(std::string_view text, uint32_t hash = 2166136261u) {
+  for (const unsigned char c : text) hash = (hash ^ c) * 16777619u;
+  return hash;
+}
+
+// ".NAME.~" of the named temporaries for `target`; RRRRRRCCCC.tmp follows.
 std::string TemporaryPrefix(const std::string& target) {
-  constexpr std::size_t kNameMax = 255, kAround = 1 + 2 + 6 + 4;  // "." ".~" XXXXXX ".tmp"
-  std::string name = NameOf(target);
-  if (name.size() > kNameMax - kAround) name.resize(kNameMax - kAround);
-  return "." + name + ".~";
+  return "." + NameCut(target, 1 + 2 + kTagRandom + kTagCheck + 4) + ".~";
+}
+
+// The check of a tag: what tells a temporary of ours from a file that only looks like one.
+std::string TagCheck(const std::string& prefix, std::string_view random) {
+  uint32_t hash = Fnv(random, Fnv(prefix, Fnv("suite temporary")));
+  std::string check;
+  for (int i = 0; i < kTagCheck; ++i, hash /= 36) check += kDigits[hash % 36];
+  return check;
+}
+
+std::string TemporaryName(const std::string& target) {
+  static std::mt19937 generator{std::random_device{}()};
+  const std::string prefix = TemporaryPrefix(target);
+  std::string random;
+  for (int i = 0; i < kTagRandom; ++i) random += kDigits[generator() % 36];
+  return prefix + random + TagCheck(prefix, random) + ".tmp";
+}
+
+// The name of copy n (from 1) of the old contents of `target`: beside it, or in another
+// folder, where the name also carries the target's folder.
+std::string CopyName(const std::string& target, const std::string& target_folder, bool beside, int n) {
+  const std::string number = n > 1 ? "-" + std::to_string(n) : "";
+  if (beside) return "." + NameCut(target, 1 + sizeof kCopyEnd - 1 + 3) + kCopyEnd + number;
+  char folder_tag[16];
+  std::snprintf(folder_tag, sizeof folder_tag, ".%08x", Fnv(target_folder));
+  return "." + NameCut(target, 1 + 9 + sizeof kCopyEnd - 1 + 3) + folder_tag + kCopyEnd + number;
+}
+
+// The target's folder as an absolute path without links: what a copy elsewhere is named by.
+std::string RealFolder(const std::string& target) {
+  char resolved[PATH_MAX];
+  return ::realpath(FolderOf(target).c_str(), resolved) != nullptr ? std::string(resolved) : FolderOf(target);
+}
+
+std::string SpareFolder(const std::string& given) {
+  if (!given.empty()) return given;
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
 // Follows a chain of links to the file they name (which need not exist yet).
@@ -64,7 +129,183 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+bool Unsupported(int err) { return err == EISDIR || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS; }
+
+// A new temporary in `folder`, locked: unnamed where the file system allows (name stays
+// empty), else under a temporary name for `target`. -1 with err set on failure.
+int MakeTemporary(const std::string& folder, const std::string& target, mode_t mode, int access,
+                  std::string& name, int& err) {
+  name.clear();
+  int fd = -1;
+  // An unnamed file is named through /proc, or by the privileged without it.
+  static const bool can_name = ::access("/proc/self/fd", F_OK) == 0 || ::geteuid() == 0;
+  if (!g_named_temporaries && can_name) {
+    fd = ::open(folder.c_str(), O_TMPFILE | access | O_CLOEXEC, mode);
+    if (fd < 0 && !Unsupported(errno)) {
+      err = errno;
+      return -1;
+    }
+  }
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    name = Join(folder, TemporaryName(target));
+    fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | access | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) {
+      err = errno;
+      name.clear();
+      return -1;
+    }
+  }
+  if (fd < 0) {
+    err = EEXIST;
+    name.clear();
+    return -1;
+  }
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
+// Gives an unnamed temporary the name `name`; false with err (EEXIST when the name is taken).
+bool LinkUnnamed(int fd, const std::string& name, int& err) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  err = errno;
+  if (err == EEXIST) return false;
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) err = EEXIST;
+  return false;
+}
+
+// Gives an unnamed temporary a temporary name beside `target`.
+bool NameTemporary(int fd, const std::string& folder, const std::string& target, std::string& name, int& err) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = Join(folder, TemporaryName(target));
+    if (LinkUnnamed(fd, name, err)) return true;
+    if (err != EEXIST) break;
+  }
+  name.clear();
+  return false;
+}
+
+// The whole of `in` from its start into `out` at its start; false with errno set.
+bool CopyAll(int in, int out) {
+  if (::ioctl(out, FICLONE, in) == 0) return true;
+  loff_t from = 0, to = 0;
+  bool kernel = true;
+  for (;;) {
+    if (kernel) {
+      const ssize_t n = ::copy_file_range(in, &from, out, &to, 16 << 20, 0);
+      if (n > 0) continue;
+      if (n == 0) return true;
+      if (errno == EINTR) continue;
+      if (from != 0 || !(Unsupported(errno) || errno == EXDEV || errno == EBADF || errno == EPERM)) return false;
+      kernel = false;
+    }
+    static constexpr std::size_t kPiece = 1 << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPiece]);
+    if (!buffer) {
+      errno = ENOMEM;
+      return false;
+    }
+    for (;;) {
+      const ssize_t got = ::pread(in, buffer.get(), kPiece, from);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      if (got == 0) return true;
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t n = ::pwrite(out, buffer.get() + done, static_cast<std::size_t>(got - done), to + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          if (n == 0) errno = ENOSPC;
+          return false;
+        }
+        done += n;
+      }
+      from += got;
+      to += got;
+    }
+  }
+}
+
+// Reads a list or a value of extended attributes into `out`; `call` takes a buffer and its size.
+template <typename Call>
+bool ReadSized(Call call, std::string& out, int& err) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0) {
+      err = errno;
+      return false;
+    }
+    out.assign(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = call(out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) {
+      err = errno;
+      return false;
+    }
+  }
+  err = ERANGE;
+  return false;
+}
+
+std::vector<std::string> SplitNames(const std::string& list) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = list.find('\0', at);
+    names.push_back(list.substr(at, end - at));
+    at = end == std::string::npos ? list.size() : end + 1;
+  }
+  return names;
+}
+
+// Every extended attribute of the file at `path` (none where the file system keeps none).
+bool ReadAttributes(const std::string& path, std::vector<std::pair<std::string, std::string>>& attributes, int& err) {
+  attributes.clear();
+  std::string list;
+  if (!ReadSized([&](char* b, std::size_t n) { return ::listxattr(path.c_str(), b, n); }, list, err))
+    return err == ENOTSUP;
+  for (const std::string& name : SplitNames(list)) {
+    std::string value;
+    if (!ReadSized([&](char* b, std::size_t n) { return ::getxattr(path.c_str(), name.c_str(), b, n); }, value, err)) {
+      if (err == ENODATA) continue;  // removed meanwhile
+      return false;
+    }
+    attributes.emplace_back(name, std::move(value));
+  }
+  return true;
+}
+
+// Gives the file behind `fd` the owner, group, extended attributes and mode of the old file,
+// and no attribute the old file lacks (such as an ACL taken from the folder); false with err
+// where one of them cannot be given.
+bool GiveMetadata(int fd, const struct stat& old, const std::vector<std::pair<std::string, std::string>>& attributes,
+                  int& err) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return err = errno, false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return err = errno, false;
+  for (const auto& [name, value] : attributes)
+    if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return err = errno, false;
+  std::string list;
+  if (ReadSized([&](char* b, std::size_t n) { return ::flistxattr(fd, b, n); }, list, err)) {
+    for (const std::string& name : SplitNames(list)) {
+      const bool kept = std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == name; });
+      if (!kept && ::fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA) return err = errno, false;
+    }
+  } else if (err != ENOTSUP) {
+    return false;
+  }
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return err = errno, false;
+  if (::fstat(fd, &now) != 0) return err = errno, false;
+  if ((now.st_mode & 07777) != (old.st_mode & 07777)) return err = EPERM, false;
+  return true;
+}
+
 }  // namespace
+
+void UseNamedTemporaries(bool named) { g_named_temporaries = named; }
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
@@ -77,81 +318,146 @@ bool AtomicFile::Fail(const std::string& what, int err) {
   return false;
 }
 
-bool AtomicFile::Open(const std::string& path) {
+void AtomicFile::CloseAll() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (backup_fd_ >= 0) ::close(backup_fd_);
+  backup_fd_ = -1;
+}
+
+bool AtomicFile::Open(const std::string& path, const Options& options) {
   Abandon();
   error_.clear();
   error_number_ = 0;
   failed_ = false;
-  direct_ = false;
+  backup_.clear();
+  attributes_.clear();
+  written_ = {};
+  new_file_mode_ = options.new_file_mode;
   int err = 0;
   if (path.empty()) return Fail("no file name given", 0);
   if (!ResolveLinks(path, target_, err)) return Fail("cannot follow the link " + path, err);
 
-  struct stat st;
-  const bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return Fail("cannot write " + path, errno);
-  if (exists && S_ISDIR(st.st_mode)) return Fail(path + " is a folder", 0);
-  if (exists && !S_ISREG(st.st_mode)) {
+  exists_ = ::stat(target_.c_str(), &old_) == 0;
+  if (!exists_ && errno != ENOENT) return Fail("cannot write " + path, errno);
+  if (exists_ && S_ISDIR(old_.st_mode)) return Fail(path + " is a folder", 0);
+  if (exists_ && !S_ISREG(old_.st_mode)) {
     // A device or FIFO has no contents to keep: write straight through.
-    const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return Fail("cannot write " + path, errno);
-    stream_ = ::fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-      ::close(fd);
-      return Fail("cannot write " + path, errno);
-    }
-    direct_ = true;
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return Fail("cannot write " + path, errno);
+    way_ = Way::kDirect;
     temp_ = target_;
-    return true;
-  }
-  if (exists && ::access(target_.c_str(), W_OK) != 0) {
-    const int e = errno;
-    Fail(path + " is write-protected", e == EACCES ? 0 : e);
-    error_number_ = e;
-    return false;
-  }
-  if (exists && ::geteuid() == 0 && (st.st_mode & 0222) == 0) {
-    Fail(path + " is write-protected", 0);
-    error_number_ = EACCES;
-    return false;
-  }
-
-  RemoveStaleTemporaries(target_);
-  const std::string folder = FolderOf(target_);
-  std::random_device rd;
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::string tag;
-    for (int i = 0; i < 6; ++i) tag += kDigits[rd() % 36];
-    temp_ = folder + "/" + TemporaryPrefix(target_) + tag + ".tmp";
-    // 0666 less the umask for a new file; an existing file's mode is copied below.
-    fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) {
+  } else {
+    if (exists_ && ::access(target_.c_str(), W_OK) != 0) {
       const int e = errno;
-      temp_.clear();
-      return Fail("cannot create a file beside " + path, e);
+      Fail(path + " is write-protected", e == EACCES ? 0 : e);
+      error_number_ = e;
+      return false;
     }
+    if (exists_ && ::geteuid() == 0 && (old_.st_mode & 0222) == 0) {
+      Fail(path + " is write-protected", 0);
+      error_number_ = EACCES;
+      return false;
+    }
+    RemoveStaleTemporaries(target_);
+    // A rename would split hard links; a file whose attributes cannot be read cannot keep them.
+    bool in_place = exists_ && (old_.st_nlink > 1 || !ReadAttributes(target_, attributes_, err));
+    if (!in_place) {
+      std::string name;
+      fd_ = MakeTemporary(FolderOf(target_), target_, exists_ ? 0600 : 0666, O_WRONLY, name, err);
+      // A folder the user may not write: the file itself may still be written.
+      if (fd_ < 0 && !(exists_ && (err == EACCES || err == EPERM)))
+        return Fail("cannot create a file beside " + path, err);
+      in_place = fd_ < 0;
+      temp_ = name;
+      way_ = in_place ? Way::kNone : Way::kReplace;
+    }
+    if (!in_place && exists_ && !GiveMetadata(fd_, old_, attributes_, err)) {
+      // An owner, group or attribute the user cannot give: rewrite in place.
+      Abandon();
+      in_place = true;
+    }
+    if (in_place && !OpenInPlace(options)) return false;
+    if (!exists_ && new_file_mode_ >= 0) ::fchmod(fd_, static_cast<mode_t>(new_file_mode_) & 07777);
   }
-  if (fd < 0) {
-    temp_.clear();
-    return Fail("cannot create a file beside " + path, EEXIST);
-  }
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  if (exists) {
-    // The group where the user may set it, then the mode (chown may clear set-id bits).
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    ::fchmod(fd, st.st_mode & 07777);
-  }
-  stream_ = ::fdopen(fd, "wb");
+  const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  stream_ = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
   if (stream_ == nullptr) {
     const int e = errno;
-    ::close(fd);
-    ::unlink(temp_.c_str());
-    temp_.clear();
+    if (copy >= 0) ::close(copy);
+    Abandon();
     return Fail("cannot write " + path, e);
   }
   return true;
+}
+
+// The old contents are copied beside the file (or into the spare folder), synced and named
+// before the file is cut; the copy stays locked while the save runs.
+bool AtomicFile::OpenInPlace(const Options& options) {
+  int err = 0;
+  fd_ = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  struct stat now {};
+  if (fd_ < 0 || ::fstat(fd_, &now) != 0) {
+    err = errno;
+    CloseAll();
+    return Fail("cannot write " + target_, err);
+  }
+  if (!S_ISREG(now.st_mode) || now.st_ino != old_.st_ino || now.st_dev != old_.st_dev) {
+    CloseAll();
+    return Fail(target_ + " was replaced while it was being saved", EAGAIN);
+  }
+  const std::string own_folder = FolderOf(target_);
+  const std::string real_folder = RealFolder(target_);
+  for (const bool beside : {true, false}) {
+    const std::string folder = beside ? own_folder : SpareFolder(options.spare_folder);
+    std::string temp;
+    backup_fd_ = MakeTemporary(folder, target_, 0600, O_RDWR, temp, err);
+    if (backup_fd_ < 0) {
+      if (beside && (err == EACCES || err == EPERM || err == EROFS)) continue;
+      break;
+    }
+    bool ok = CopyAll(fd_, backup_fd_) && ::fsync(backup_fd_) == 0;
+    if (!ok) err = errno;
+    for (int n = 1; ok && n <= kMaxCopies; ++n) {
+      backup_ = Join(folder, CopyName(target_, real_folder, beside, n));
+      bool named;
+      if (temp.empty()) {
+        named = LinkUnnamed(backup_fd_, backup_, err);
+      } else {
+        named = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, backup_.c_str(), RENAME_NOREPLACE) == 0;
+        err = errno;
+        if (!named && Unsupported(err)) {
+          named = ::link(temp.c_str(), backup_.c_str()) == 0;
+          err = errno;
+          if (named) ::unlink(temp.c_str());
+        }
+      }
+      if (named) break;
+      backup_.clear();
+      if (err != EEXIST) ok = false;
+    }
+    if (ok && backup_.empty()) ok = false, err = EEXIST;
+    if (!ok) {
+      if (!temp.empty()) ::unlink(temp.c_str());
+      ::close(backup_fd_);
+      backup_fd_ = -1;
+      break;
+    }
+    SyncFolder(folder);
+    if (::ftruncate(fd_, 0) != 0) {
+      err = errno;
+      ::unlink(backup_.c_str());
+      backup_.clear();
+      break;
+    }
+    way_ = Way::kInPlace;
+    temp_ = target_;
+    return true;
+  }
+  CloseAll();
+  return Fail("cannot keep a copy of " + target_ + " while it is rewritten", err);
 }
 
 bool AtomicFile::Write(const void* data, std::size_t size) {
@@ -166,33 +472,96 @@ bool AtomicFile::Commit() {
   bool ok = !failed_ && !std::ferror(stream_);
   int err = ok ? 0 : (errno != 0 ? errno : EIO);
   if (ok && std::fflush(stream_) != 0) ok = false, err = errno;
-  if (ok && !direct_ && ::fsync(::fileno(stream_)) != 0) ok = false, err = errno;
+  // The stream is closed first, so that nothing it still holds reaches the file afterwards.
   if (std::fclose(stream_) != 0 && ok) ok = false, err = errno;
   stream_ = nullptr;
-  if (ok && !direct_) {
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-      ok = false;
-      err = errno;
-    } else {
-      SyncFolder(FolderOf(target_));
-    }
-  }
   if (!ok) {
-    if (!direct_ && !temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
-    return Fail("cannot write " + target_, err);
+    Fail("cannot write " + target_, err);
+    Abandon();
+    return false;
   }
+  switch (way_) {
+    case Way::kReplace: return CommitReplace();
+    case Way::kInPlace: return CommitInPlace();
+    case Way::kDirect: CloseAll(); way_ = Way::kNone; temp_.clear(); return true;
+    case Way::kNone: break;
+  }
+  return Fail("file not open", 0);
+}
+
+bool AtomicFile::CommitReplace() {
+  int err = 0;
+  bool ok = true;
+  // A write may have cleared set-id bits or a capability: the metadata goes on last.
+  if (exists_) ok = GiveMetadata(fd_, old_, attributes_, err);
+  else if (new_file_mode_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(new_file_mode_) & 07777) != 0) ok = false, err = errno;
+  if (ok && ::fsync(fd_) != 0) ok = false, err = errno;
+  const std::string folder = FolderOf(target_);
+  if (ok && temp_.empty() && !NameTemporary(fd_, folder, target_, temp_, err)) ok = false;
+  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false, err = errno;
+  if (!ok) {
+    Fail("cannot write " + target_, err);
+    Abandon();
+    return false;
+  }
+  SyncFolder(folder);
+  ::fstat(fd_, &written_);
   temp_.clear();
+  CloseAll();
+  way_ = Way::kNone;
   return true;
 }
 
-void AtomicFile::Abandon() {
-  if (stream_ != nullptr) {
-    std::fclose(stream_);
-    stream_ = nullptr;
+bool AtomicFile::CommitInPlace() {
+  // A write by another than the owner clears set-id bits; they go back where the user may.
+  struct stat now {};
+  if (::fstat(fd_, &now) == 0 && (now.st_mode & 07777) != (old_.st_mode & 07777))
+    (void)::fchmod(fd_, old_.st_mode & 07777);
+  if (::fsync(fd_) != 0) {
+    Fail("cannot write " + target_, errno);
+    Abandon();
+    return false;
   }
-  if (!direct_ && !temp_.empty()) ::unlink(temp_.c_str());
+  ::fstat(fd_, &written_);
+  ::unlink(backup_.c_str());
+  SyncFolder(FolderOf(backup_));
+  backup_.clear();
   temp_.clear();
+  CloseAll();
+  way_ = Way::kNone;
+  return true;
+}
+
+bool AtomicFile::RestoreFromBackup() {
+  const bool ok = ::ftruncate(fd_, 0) == 0 && CopyAll(backup_fd_, fd_) && ::fsync(fd_) == 0;
+  if (ok) {
+    ::unlink(backup_.c_str());
+    SyncFolder(FolderOf(backup_));
+    backup_.clear();
+  }
+  return ok;
+}
+
+void AtomicFile::Abandon() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  switch (way_) {
+    case Way::kReplace:
+      if (!temp_.empty()) ::unlink(temp_.c_str());
+      break;
+    case Way::kInPlace:
+      if (!RestoreFromBackup()) {
+        if (error_.empty()) Fail("cannot write " + target_, errno);
+        error_ += "; its old contents are kept in " + backup_;
+      }
+      break;
+    case Way::kDirect:
+    case Way::kNone:
+      break;
+  }
+  CloseAll();
+  temp_.clear();
+  way_ = Way::kNone;
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
@@ -205,8 +574,12 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
 
 bool IsTemporaryFor(const std::string& target, const std::string& file_name) {
   const std::string prefix = TemporaryPrefix(target);
-  return file_name.size() == prefix.size() + 6 + 4 && file_name.compare(0, prefix.size(), prefix) == 0 &&
-         file_name.compare(file_name.size() - 4, 4, ".tmp") == 0;
+  const std::size_t tag = kTagRandom + kTagCheck;
+  if (file_name.size() != prefix.size() + tag + 4 || file_name.compare(0, prefix.size(), prefix) != 0 ||
+      file_name.compare(file_name.size() - 4, 4, ".tmp") != 0)
+    return false;
+  const std::string random = file_name.substr(prefix.size(), kTagRandom);
+  return file_name.compare(prefix.size() + kTagRandom, kTagCheck, TagCheck(prefix, random)) == 0;
 }
 
 int RemoveStaleTemporaries(const std::string& path) {
@@ -220,18 +593,41 @@ int RemoveStaleTemporaries(const std::string& path) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (!IsTemporaryFor(target, name)) continue;
-    const std::string full = folder + "/" + name;
+    const std::string full = Join(folder, name);
     const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat st;
-    // Only a regular file whose writer has gone (no lock held) is removed.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::unlink(full.c_str()) == 0)
+    struct stat st {}, named {};
+    // Only this user's regular file whose writer has gone (no lock held), still under its name.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(full.c_str(), &named) == 0 && named.st_ino == st.st_ino &&
+        named.st_dev == st.st_dev && ::unlink(full.c_str()) == 0)
       ++removed;
     ::close(fd);
   }
   ::closedir(dir);
   return removed;
+}
+
+std::vector<std::string> FindLeftoverCopies(const std::string& path, const std::string& spare_folder) {
+  std::vector<std::string> copies;
+  std::string target;
+  int err = 0;
+  if (!ResolveLinks(path, target, err)) target = path;
+  const std::string real_folder = RealFolder(target);
+  for (const bool beside : {true, false}) {
+    const std::string folder = beside ? FolderOf(target) : SpareFolder(spare_folder);
+    for (int n = 1; n <= kMaxCopies; ++n) {
+      const std::string copy = Join(folder, CopyName(target, real_folder, beside, n));
+      const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat st {};
+      // A copy whose save still runs is locked.
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        copies.push_back(copy);
+      ::close(fd);
+    }
+  }
+  return copies;
 }
 
 }  // namespace suite

@@ -1,59 +1,109 @@
 // Writing a file so that its path holds either the old contents or the new, whole, at every
-// moment: the bytes go to a temporary file beside the target, which is flushed, synced and
-// renamed over it. A failed or abandoned write removes the temporary and leaves the old file.
+// moment, and so that the file keeps what it had besides its bytes.
 //
-// A symbolic link is followed to its target, which is replaced the same way (the link stays a
-// link). An existing file keeps its mode, and its owner and group where the user may set them.
-// A write-protected file or a folder is refused. A device or FIFO (/dev/null, /dev/full,
-// /dev/stdout) is written straight through, since there is no old file to keep.
+// The usual way: the bytes go to an unnamed temporary in the target's folder (O_TMPFILE), which
+// is given the old file's owner, group, extended attributes (its ACL among them) and mode, then
+// flushed, synced, given a name and renamed over the target. A killed writer leaves nothing
+// behind. Where the file system has no unnamed files, the temporary is named
+// ".NAME.~XXXXXXXXXX.tmp" (a tag with a check, so that a cleaner removes only its own).
+//
+// Where a rename cannot keep what the file has (more than one hard link, an owner or group the
+// user cannot give, an extended attribute that cannot be copied, a folder the user cannot write),
+// the file is rewritten in place instead: first a synced copy of the old contents is made beside
+// it as ".NAME.before-save" (in the spare folder where the file's own folder cannot be written),
+// then the file is cut and rewritten and synced, then the copy is removed. A failure writes the
+// old contents back from the copy; a killed writer leaves the copy, which FindLeftoverCopies
+// names.
+//
+// A symbolic link is followed to its target (the link stays a link). A write-protected file or
+// a folder is refused. A device or FIFO (/dev/null, /dev/full, /dev/stdout) is written straight
+// through, since there is no old file to keep.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace suite {
 
 class AtomicFile {
  public:
+  struct Options {
+    // Mode of the file when none exists yet (a file deleted since it was read gets back the
+    // mode it had); -1: 0666 less the umask, as any new file.
+    int new_file_mode = -1;
+    // Where the copy of the old contents goes when the file's folder cannot be written;
+    // "" = TMPDIR, else /tmp.
+    std::string spare_folder;
+  };
+  // How the new contents reach the file.
+  enum class Way { kNone, kReplace, kInPlace, kDirect };
+
   AtomicFile() = default;
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Prepares the write of `path`; false (with Error()) when it cannot be written.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path) { return Open(path, Options{}); }
+  bool Open(const std::string& path, const Options& options);
   // The stream to write to; null before a successful Open.
   std::FILE* Stream() const { return stream_; }
   bool Write(const void* data, std::size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
-  // Flushes, syncs and renames the temporary over the target. False (with Error()) when any
-  // step failed, a write before it included; the old file is then untouched.
+  // Flushes and syncs the new contents and puts them in place. False (with Error()) when any
+  // step failed, a write before it included; the old file is then as it was.
   bool Commit();
-  // Drops the temporary; the target stays as it was.
+  // Drops what was written; the target stays as it was.
   void Abandon();
 
   const std::string& Error() const { return error_; }
   // The system's error number behind Error() (EACCES for a write-protected file, 0 where none).
   int ErrorNumber() const { return error_number_; }
-  // The temporary's descriptor, for writers that copy with the kernel's help; -1 before Open.
-  // Write through it or through Stream(), not both.
-  int Descriptor() const { return stream_ != nullptr ? ::fileno(stream_) : -1; }
-  // Where the bytes go until Commit (the target itself for a device).
+  // The descriptor of the new contents, an empty file at the start, for writers that copy with
+  // the kernel's help; -1 before Open. Write through it or through Stream(), not both.
+  int Descriptor() const { return fd_; }
+  Way way() const { return way_; }
+  // The name of the temporary: "" while it has none; the target itself when the bytes go
+  // straight into it (a device, or a rewrite in place).
   const std::string& TemporaryPath() const { return temp_; }
   // The file that Commit replaces (a link's target).
   const std::string& TargetPath() const { return target_; }
+  // The copy of the old contents of a rewrite in place ("" otherwise). After a failed write
+  // whose old contents could not be put back, it names where they are kept.
+  const std::string& BackupPath() const { return backup_; }
+  // After a successful Commit: the written file as it then stood (size, time, inode).
+  const struct stat& Written() const { return written_; }
 
  private:
   bool Fail(const std::string& what, int err);
+  bool OpenInPlace(const Options& options);
+  bool CommitReplace();
+  bool CommitInPlace();
+  // Puts the old contents back from the copy; false when the copy has to stay.
+  bool RestoreFromBackup();
+  // Closes the stream and the descriptors; drops nothing else.
+  void CloseAll();
 
-  std::FILE* stream_ = nullptr;
+  std::FILE* stream_ = nullptr;  // on a copy of fd_, so that its buffer can be dropped first
+  int fd_ = -1;
+  int backup_fd_ = -1;
   std::string target_;
   std::string temp_;
+  std::string backup_;
   std::string error_;
+  struct stat old_ {};  // the file as it was at Open
+  struct stat written_ {};
+  std::vector<std::pair<std::string, std::string>> attributes_;  // its extended attributes
+  int new_file_mode_ = -1;
+  bool exists_ = false;
   int error_number_ = 0;
-  bool direct_ = false;  // a device or FIFO: no temporary, no rename
+  Way way_ = Way::kNone;
   bool failed_ = false;
 };
 
@@ -66,11 +116,20 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view text,
   return WriteFileAtomically(path, text.data(), text.size(), error);
 }
 
-// The name of a temporary that AtomicFile makes for `target`: ".NAME.~XXXXXX.tmp" beside it
-// (NAME cut short where the whole would pass the file-name limit).
-// A temporary left by a killed process matches IsTemporaryFor(target, name).
+// Whether `file_name` (a name in the target's folder) is a named temporary that AtomicFile
+// makes for `target`: ".NAME.~" and a tag whose check holds, NAME cut short where the whole
+// would pass the file-name limit.
 bool IsTemporaryFor(const std::string& target, const std::string& file_name);
-// Removes temporaries for `target` left by killed writers; returns how many were removed.
+// Removes the named temporaries for `target` that killed writers of this user left: only files
+// of this user, with a tag whose check holds, that no writer holds. Returns how many.
 int RemoveStaleTemporaries(const std::string& target);
+
+// Copies of old contents that a rewrite in place of `target` left when it was killed: beside
+// the target and in the spare folder ("" as in Options). Copies in use are not named.
+std::vector<std::string> FindLeftoverCopies(const std::string& target,
+                                            const std::string& spare_folder = {});
+
+// Makes every temporary a named one, as where the file system has no unnamed files (tests).
+void UseNamedTemporaries(bool named);
 
 }  // namespace suite

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "binary_editor/tests/doc_fixture.h"
+#include "binary_editor/tests/hold_progress.h"
 #include "common/atomic_file.h"
 #include "common/testing/fault_injection.h"
 
@@ -86,9 +88,10 @@ TEST_F(DraventFileSafety, RefusedSavesNameTheFileAndTouchNothing) {
   }
 }
 
-TEST_F(DraventFileSafety, UserWhoMayNotWriteTheFolderOrFileIsRefused) {
+TEST_F(DraventFileSafety, UserWhoMayNotWriteTheFolderSavesInPlaceAndOneWhoMayNotWriteTheFileIsRefused) {
   // Run as an unprivileged user: a writable file in a folder they may not
-  // write, and a file they may not write in a folder they may.
+  // write is rewritten in place (its old contents kept meanwhile in the
+  // working folder), a file they may not write is left alone.
   const std::string locked = Path("locked");
   mkdir(locked.c_str(), 0755);
   WriteFile(locked + "/open.bin", {1, 2, 3});
@@ -104,10 +107,10 @@ TEST_F(DraventFileSafety, UserWhoMayNotWriteTheFolderOrFileIsRefused) {
   chmod(work.c_str(), 0777);
   struct Case {
     std::string path;
-    int message;
-  } cases[] = {{locked + "/open.bin", 62245}, {shared + "/theirs.bin", 62244}};
+    int message;  // 0: saved
+    std::vector<uint8_t> after;
+  } cases[] = {{locked + "/open.bin", 0, {9, 2, 3}}, {shared + "/theirs.bin", 62244, {4, 5, 6}}};
   for (const Case& c : cases) {
-    const std::vector<uint8_t> before = ReadFile(c.path);
     const int status = suite::testing::RunInChild(
         [&] {
           AppState().settings.temporaryFolder = work;
@@ -118,14 +121,15 @@ TEST_F(DraventFileSafety, UserWhoMayNotWriteTheFolderOrFileIsRefused) {
           uint8_t byte = 9;
           int one = 1;
           doc.WriteBytes(0, &byte, one, 0, 1, -1);
-          if (doc.OnSaveDocument(c.path)) return 0;
+          if (doc.OnSaveDocument(c.path)) return shown == 0 ? 0 : 4;
           return shown == c.message ? 1 : 2;
         },
         /*unprivileged=*/true);
     if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-    EXPECT_EQ(status, 1) << c.path;
-    EXPECT_EQ(ReadFile(c.path), before) << c.path;
+    EXPECT_EQ(status, c.message == 0 ? 0 : 1) << c.path;
+    EXPECT_EQ(ReadFile(c.path), c.after) << c.path;
     EXPECT_EQ(Names(c.path.substr(0, c.path.rfind('/'))).size(), 1u) << c.path;
+    EXPECT_TRUE(Names(work).empty()) << c.path;
   }
 }
 
@@ -154,46 +158,34 @@ TEST_F(DraventFileSafety, LinkIsFollowedAndStaysALink) {
   EXPECT_EQ(messages_, std::vector<int>{62244});
 }
 
-TEST_F(DraventFileSafety, KilledSaveLeavesOldOrNewAndTheNextSaveClearsItsCopy) {
-  // Big enough that the kill lands inside the copy or the sync.
+TEST_F(DraventFileSafety, KilledSaveLeavesTheOldFileAndNothingBesideIt) {
   const std::vector<uint8_t> old(48 << 20, 'o'), fresh((48 << 20) + 4096, 'n');
   const std::string path = Path("big.bin");
-  auto temporarySize = [&]() -> long long {
-    for (const auto& name : Names(dir_))
-      if (suite::IsTemporaryFor(path, name)) {
-        struct stat st {};
-        return stat((dir_ + name).c_str(), &st) == 0 ? st.st_size : 0;
-      }
-    return -1;
+  const std::string flag = dir_.substr(0, dir_.size() - 1) + ".held";
+  const std::function<bool(int64_t, int64_t)> points[] = {
+      [](int64_t done, int64_t) { return done == 0; },                   // just made
+      [](int64_t done, int64_t total) { return done >= total / 3; },     // part copied
+      [](int64_t done, int64_t total) { return done == total; },         // copied, not yet synced
   };
-  const std::function<bool()> points[] = {
-      [&] { return temporarySize() >= 0; },                                        // just made
-      [&] { return temporarySize() >= static_cast<long long>(fresh.size()) / 3; },  // part copied
-      [&] { return temporarySize() == static_cast<long long>(fresh.size()); },      // copied, syncing
-  };
-  int killed = 0;
-  for (const auto& ready : points) {
+  for (const auto& point : points) {
     WriteFile(path, old);
-    const bool wasKilled = suite::testing::KillChildWhen(
+    const bool killed = suite::testing::KillChildWhen(
         [&] {
           CDraventDoc doc;
           if (!doc.OnOpenDocument(path)) return;
           std::vector<uint8_t> bytes = fresh;
           int count = static_cast<int>(bytes.size());
           doc.WriteBytes(0, bytes.data(), count, 0, 0, -1);
+          HoldAt hold(flag, point);
+          SetProgressDisplay(&hold);
           doc.OnSaveDocument(path);
         },
-        ready);
-    killed += wasKilled;
-    const std::vector<uint8_t> now = ReadFile(path);
-    EXPECT_TRUE(now == old || now == fresh) << "size " << now.size();
-    // The next save of the file removes what the killed one left.
-    CDraventDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
-    ASSERT_TRUE(doc.OnSaveDocument(path));
+        [&] { return fs::exists(flag); });
+    fs::remove(flag);
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(Names(dir_), std::vector<std::string>{"big.bin"});
   }
-  EXPECT_GE(killed, 1);
 }
 
 TEST_F(DraventFileSafety, HostileInputsGiveAClearMessageAndNeverHang) {

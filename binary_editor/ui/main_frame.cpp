@@ -476,6 +476,19 @@ bool MainFrame::OpenDocument(const wxString& given) {
       bytes = std::string(folder) + (std::string(folder) == "/" ? "" : "/") + bytes;
     }
   }
+  if (CDraventDoc* open = FindOpenDocument(bytes)) {
+    // A file that is open already: its document is shown.
+    AppState().readOnlyChoice = 0;
+    for (size_t i = 0; i < notebook_->GetPageCount(); ++i) {
+      auto* child = static_cast<ChildFrame*>(notebook_->GetPage(i));
+      if (&child->View()->Document() != open) continue;
+      notebook_->SetSelection(i);
+      child->View()->SetFocus();
+      break;
+    }
+    history_.AddFileToHistory(FileNameString(bytes));
+    return true;
+  }
   auto doc = std::make_shared<CDraventDoc>();
   if (!doc->OnOpenDocument(bytes)) return false;
   AddChild(new ChildFrame(notebook_, std::move(doc)));
@@ -546,6 +559,8 @@ bool MainFrame::SaveDocument(ChildFrame* child, bool saveAs) {
     path = dialog.GetPath();
   }
   const bool saved = doc.OnSaveDocument(FileNameBytes(path));
+  // The file changed on disk and the user chose another name for this document.
+  if (!saved && doc.SaveAsWanted()) return SaveDocument(child, true);
   if (saved) history_.AddFileToHistory(path);
   child->View()->Redraw();
   RefreshTitles();

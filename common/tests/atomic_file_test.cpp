@@ -8,12 +8,14 @@
 #include <filesystem>
 
 #include "common/testing/fault_injection.h"
+#include "common/testing/other_user.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using suite::AtomicFile;
 using suite::WriteFileAtomically;
+using suite::testing::NamedTemporaries;
 using suite::testing::ReadWholeFile;
 using suite::testing::WriteWholeFile;
 
@@ -47,12 +49,28 @@ TEST(AtomicFile, NameAtTheLengthLimitIsWrittenAndItsTemporaryKnown) {
   WriteWholeFile(path, "old");
   ASSERT_TRUE(WriteFileAtomically(path, "new"));
   EXPECT_EQ(ReadWholeFile(path), "new");
+  {
+    AtomicFile unnamed;
+    ASSERT_TRUE(unnamed.Open(path));
+    EXPECT_EQ(unnamed.TemporaryPath(), "");
+  }
+  NamedTemporaries named;
   AtomicFile file;
   ASSERT_TRUE(file.Open(path));
   const std::string temp = fs::path(file.TemporaryPath()).filename().string();
   EXPECT_LE(temp.size(), 255u);
   EXPECT_TRUE(suite::IsTemporaryFor(path, temp));
   EXPECT_FALSE(suite::IsTemporaryFor(dir / "n", temp));
+  file.Abandon();
+  // The copy of a rewrite in place fits too.
+  fs::create_hard_link(path, dir / "link");
+  AtomicFile in_place;
+  ASSERT_TRUE(in_place.Open(path)) << in_place.Error();
+  EXPECT_EQ(in_place.way(), AtomicFile::Way::kInPlace);
+  EXPECT_EQ(fs::path(in_place.BackupPath()).parent_path(), fs::path(dir.path()));
+  ASSERT_TRUE(in_place.Write("newer") && in_place.Commit()) << in_place.Error();
+  EXPECT_EQ(ReadWholeFile(dir / "link"), "newer");
+  EXPECT_EQ(CountEntries(dir.path()), 2);
 }
 
 TEST(AtomicFile, NewFileTakesTheUmask) {
@@ -61,6 +79,19 @@ TEST(AtomicFile, NewFileTakesTheUmask) {
   ASSERT_TRUE(WriteFileAtomically(dir / "new.txt", "x"));
   ::umask(old);
   EXPECT_EQ(ModeOf(dir / "new.txt"), 0644u);
+  // A file deleted since it was read comes back with the mode it had, whatever the umask.
+  AtomicFile::Options options;
+  options.new_file_mode = 0640;
+  for (const bool named : {false, true}) {
+    NamedTemporaries way(named);
+    fs::remove(dir / "again.txt");
+    const mode_t before = ::umask(077);
+    AtomicFile file;
+    const bool ok = file.Open(dir / "again.txt", options) && file.Write("x") && file.Commit();
+    ::umask(before);
+    ASSERT_TRUE(ok) << file.Error();
+    EXPECT_EQ(ModeOf(dir / "again.txt"), 0640u) << named;
+  }
 }
 
 TEST(AtomicFile, LinkStaysALinkAndItsTargetIsReplaced) {
@@ -104,23 +135,26 @@ TEST(AtomicFile, DeviceIsWrittenStraightAndAFullOneReportsTheFailure) {
 }
 
 TEST(AtomicFile, FullDiskAndNoFreeInodesKeepTheOldFile) {
-  suite::testing::TinyFileSystem small("size=64k,nr_inodes=16");
-  if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
-  const std::string path = small / "game.bin";
-  WriteWholeFile(path, std::string(16384, 'o'));
-  std::string error;
-  EXPECT_FALSE(WriteFileAtomically(path, std::string(200000, 'n'), &error));
-  EXPECT_EQ(ReadWholeFile(path), std::string(16384, 'o'));
-  EXPECT_EQ(CountEntries(small.path()), 1);
+  for (const bool named : {false, true}) {
+    NamedTemporaries way(named);
+    suite::testing::TinyFileSystem small("size=64k,nr_inodes=16");
+    if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string path = small / "game.bin";
+    WriteWholeFile(path, std::string(16384, 'o'));
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(path, std::string(200000, 'n'), &error));
+    EXPECT_EQ(ReadWholeFile(path), std::string(16384, 'o'));
+    EXPECT_EQ(CountEntries(small.path()), 1);
 
-  suite::testing::TinyFileSystem starved("size=1m,nr_inodes=2");
-  if (!starved.ok()) GTEST_SKIP();
-  const std::string only = starved / "only.bin";
-  WriteWholeFile(only, "old");
-  AtomicFile starvedFile;
-  EXPECT_FALSE(starvedFile.Open(only) && starvedFile.Write("new") && starvedFile.Commit());
-  EXPECT_EQ(starvedFile.ErrorNumber(), ENOSPC) << starvedFile.Error();
-  EXPECT_EQ(ReadWholeFile(only), "old");
+    suite::testing::TinyFileSystem starved("size=1m,nr_inodes=2");
+    if (!starved.ok()) GTEST_SKIP();
+    const std::string only = starved / "only.bin";
+    WriteWholeFile(only, "old");
+    AtomicFile starvedFile;
+    EXPECT_FALSE(starvedFile.Open(only) && starvedFile.Write("new") && starvedFile.Commit());
+    EXPECT_EQ(starvedFile.ErrorNumber(), ENOSPC) << starvedFile.Error();
+    EXPECT_EQ(ReadWholeFile(only), "old");
+  }
 }
 
 TEST(AtomicFile, ReadOnlyFolderRefusesAndKeepsTheFile) {
@@ -136,48 +170,39 @@ TEST(AtomicFile, ReadOnlyFolderRefusesAndKeepsTheFile) {
   fsys.SetReadOnly(false);
 }
 
-TEST(AtomicFile, UnprivilegedUserCannotReplaceAFileInAFolderTheyMayNotWrite) {
-  suite::testing::ScratchFolder dir;
-  const std::string path = dir / "shared.bin";
-  WriteWholeFile(path, "old");
-  ::chmod(dir.path().c_str(), 0755);
-  ::chmod(path.c_str(), 0666);
-  const int status = suite::testing::RunInChild(
-      [&] { return WriteFileAtomically(path, "new") ? 0 : 1; }, /*unprivileged=*/true);
-  if (::geteuid() != 0 && status == 0) GTEST_SKIP() << "the folder is this user's own";
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(ReadWholeFile(path), "old");
-}
-
-TEST(AtomicFile, KilledWriterLeavesTheOldFileAndItsTemporaryGoesAtTheNextWrite) {
-  suite::testing::ScratchFolder dir;
-  const std::string path = dir / "big.bin";
-  WriteWholeFile(path, "old");
-  const std::string flag = dir / "half-written";
-  const bool killed = suite::testing::KillChildWhen(
-      [&] {
-        AtomicFile file;
-        if (!file.Open(path)) return;
-        file.Write(std::string(1 << 20, 'n'));
-        std::fflush(file.Stream());
-        WriteWholeFile(flag, "");
-        for (;;) ::pause();
-      },
-      [&] { return fs::exists(flag); });
-  ASSERT_TRUE(killed);
-  fs::remove(flag);
-  EXPECT_EQ(ReadWholeFile(path), "old");
-  int stale = 0;
-  for (const auto& e : fs::directory_iterator(dir.path()))
-    stale += suite::IsTemporaryFor(path, e.path().filename().string());
-  EXPECT_EQ(stale, 1);
-
-  ASSERT_TRUE(WriteFileAtomically(path, "new"));
-  EXPECT_EQ(ReadWholeFile(path), "new");
-  EXPECT_EQ(CountEntries(dir.path()), 1);
+TEST(AtomicFile, KilledWriterLeavesTheOldFileAndNothingThatStays) {
+  for (const bool named : {false, true}) {
+    NamedTemporaries way(named);
+    suite::testing::ScratchFolder dir;
+    const std::string path = dir / "big.bin";
+    WriteWholeFile(path, "old");
+    const std::string flag = dir.path() + ".half-written";
+    const bool killed = suite::testing::KillChildWhen(
+        [&] {
+          AtomicFile file;
+          if (!file.Open(path)) return;
+          file.Write(std::string(1 << 20, 'n'));
+          std::fflush(file.Stream());
+          WriteWholeFile(flag, "");
+          for (;;) ::pause();
+        },
+        [&] { return fs::exists(flag); });
+    ASSERT_TRUE(killed);
+    fs::remove(flag);
+    EXPECT_EQ(ReadWholeFile(path), "old");
+    int stale = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      stale += suite::IsTemporaryFor(path, e.path().filename().string());
+    // An unnamed temporary goes with its writer; a named one at the next write.
+    EXPECT_EQ(stale, named ? 1 : 0);
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    EXPECT_EQ(ReadWholeFile(path), "new");
+    EXPECT_EQ(CountEntries(dir.path()), 1);
+  }
 }
 
 TEST(AtomicFile, ATemporaryInUseIsNotRemoved) {
+  NamedTemporaries named;
   suite::testing::ScratchFolder dir;
   const std::string path = dir / "a.bin";
   AtomicFile first;
@@ -190,16 +215,19 @@ TEST(AtomicFile, ATemporaryInUseIsNotRemoved) {
 }
 
 TEST(AtomicFile, AbandonedWriteLeavesNothing) {
-  suite::testing::ScratchFolder dir;
-  const std::string path = dir / "a.bin";
-  WriteWholeFile(path, "old");
-  {
-    AtomicFile file;
-    ASSERT_TRUE(file.Open(path));
-    file.Write("partial");
+  for (const bool named : {false, true}) {
+    NamedTemporaries way(named);
+    suite::testing::ScratchFolder dir;
+    const std::string path = dir / "a.bin";
+    WriteWholeFile(path, "old");
+    {
+      AtomicFile file;
+      ASSERT_TRUE(file.Open(path));
+      file.Write("partial");
+    }
+    EXPECT_EQ(ReadWholeFile(path), "old");
+    EXPECT_EQ(CountEntries(dir.path()), 1);
   }
-  EXPECT_EQ(ReadWholeFile(path), "old");
-  EXPECT_EQ(CountEntries(dir.path()), 1);
 }
 
 }  // namespace

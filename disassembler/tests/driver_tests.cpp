@@ -426,8 +426,13 @@ TEST(PeltoDriver, CtrlCEndsTheRunAtOnce) {
   bool temporarySeen = false;
   run = RunProgram({"-c2650", "game.bin"}, dir.path(), [&](pid_t pid) {
     WaitInFifoOpen(pid);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      temporarySeen |= suite::IsTemporaryFor(dir / "game.lst", entry.path().filename().string());
+    // The new listing is open: an unnamed file in the folder (or a named temporary).
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+      std::error_code ec;
+      const std::string file = std::filesystem::read_symlink(entry.path(), ec).string();
+      temporarySeen |= file.rfind(dir / "#", 0) == 0 ||
+                       suite::IsTemporaryFor(dir / "game.lst", std::filesystem::path(file).filename().string());
+    }
     endedWhileWaiting = EndsOnCtrlC(pid, dir / "game.sym");
   });
   EXPECT_TRUE(temporarySeen);
