@@ -47,3 +47,9 @@ set_tests_properties(spine_morva_program PROPERTIES TIMEOUT 120)
 add_test(NAME morva_dialog_signal
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_signal.sh $<TARGET_FILE:morva>)
 set_tests_properties(morva_dialog_signal PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# The real program on an 800x600 screen under openbox: its dialogs are
+# transient for its window, and the window shows no stale dialog pixels.
+add_test(NAME morva_dialog_owner
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_owner.sh $<TARGET_FILE:morva>)
+set_tests_properties(morva_dialog_owner PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
