@@ -463,16 +463,20 @@ void Form::Click(const std::string& name, int index) {
 }
 
 // A form larger than the work area of its screen gets a window that fits,
-// placed at the area's top left, and scroll bars to reach the rest.
-void Form::FitToScreen() {
+// placed at the area's top left, and scroll bars to reach the rest. The
+// window manager's frame is known only once the window is shown: until
+// then a title bar is allowed for, and the window shrinks again when the
+// frame turns out larger.
+void Form::FitToScreen(bool shown) {
   const int index = wxDisplay::GetFromWindow(frame_);
   const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
   const wxSize full(client_->window_->GetSize().x, kMenuBarHeight + client_->window_->GetSize().y);
-  // The window manager's frame as far as known yet, and at least a title bar.
   const wxSize known = frame_->GetSize() - frame_->GetClientSize();
-  const wxSize decor(std::max(known.x, 2), std::max(known.y, 26));
-  if (full.x + decor.x <= area.width && full.y + decor.y <= area.height) return;
-  const wxSize fitted(std::min(full.x, area.width - decor.x), std::min(full.y, area.height - decor.y));
+  const wxSize decor(std::max(known.x, shown ? 0 : 2), std::max(known.y, shown ? 0 : 26));
+  const wxSize now = frame_->GetClientSize();
+  wxSize fitted(std::min(full.x, area.width - decor.x), std::min(full.y, area.height - decor.y));
+  if (shown) fitted.DecTo(now);
+  if (fitted == now) return;
   frame_->SetClientSize(fitted);
   menuBar_->SetSize(fitted.x, kMenuBarHeight);
   viewport_->SetSize(0, kMenuBarHeight, fitted.x, fitted.y - kMenuBarHeight);
@@ -480,7 +484,11 @@ void Form::FitToScreen() {
 }
 
 void Form::Show() {
-  FitToScreen();
+  FitToScreen(false);
+  frame_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    FitToScreen(true);
+  });
   frame_->Show();
 }
 

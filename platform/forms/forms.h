@@ -152,7 +152,7 @@ class Form {
                const std::string& caption, Rect rect);
   void PlaceMenuBar();
   void RaiseChange(const std::string& name, int index);
-  void FitToScreen();
+  void FitToScreen(bool shown);
 
   wxFrame* frame_ = nullptr;
   wxWindow* menuBar_ = nullptr;
