@@ -480,6 +480,20 @@ platform::Size VarnossWindowSize(int mode) {
   return kSizes[static_cast<size_t>(std::clamp(mode, 1, 10) - 1)];
 }
 
+int FittingWindowMode(int mode, platform::Size desktop) {
+  // Room for a title bar and borders, which the desktop size does not count.
+  constexpr int kFrameWidth = 16, kFrameHeight = 48;
+  if (mode < 1 || mode > 10) return mode;
+  while (mode > 1) {
+    const platform::Size size = VarnossWindowSize(mode);
+    if (size.width + kFrameWidth <= desktop.width &&
+        size.height + Shell.ToolbarHeight + kFrameHeight <= desktop.height)
+      break;
+    --mode;
+  }
+  return mode;
+}
+
 bool SetWindowMode(int n) {
   auto& display = platform::display();
   platform::WindowSpec spec;
@@ -695,6 +709,7 @@ bool VarnossStartUp(const std::vector<std::string>& args) {
   FillDefaultKeyMap();
   if (const std::string path = SnapshotToRead(platform::AppDir()); !path.empty()) ReadVarnossSnapshot(path);
   for (size_t i = 1; i < args.size(); ++i) HandleArgument(args[i]);
+  Shell.WindowMode = FittingWindowMode(Shell.WindowMode, platform::display().DesktopSize());
   FillVarnossPalette();
   BuildBitTable();
   FillPanelFont();

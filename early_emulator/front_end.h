@@ -84,6 +84,10 @@ void VarnossSoundUpdate();
 
 // Window sizes of modes 1-10 (height without the toolbar).
 platform::Size VarnossWindowSize(int mode);
+// The start-up window: `mode` when its window with the toolbar and a window
+// manager's frame fits on the desktop, else the largest smaller mode that
+// does (mode 1 at least). Full screen (0) stays.
+int FittingWindowMode(int mode, platform::Size desktop);
 // 0 full screen, 1-10 windows.
 bool SetWindowMode(int n);
 void CreateImages();

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::gtk::GtkDialogs dialogs;
+  dialogs.SetOwner({[&system] { return system.X11Window(); },
+                    [&system](bool whole) { system.Repaint(whole); }});
   platform::Use(system.MakeBackends(&dialogs));
   return early::VarnossMain(std::vector<std::string>(argv, argv + argc));
 }

@@ -37,6 +37,13 @@ class System {
   // The render driver in use ("opengl", "software", ...); "" when closed.
   std::string RendererName() const;
 
+  // For dialogs that belong to the window: its X11 window id (0 when it is
+  // not open or not on X11), and showing its picture again, wholly or only
+  // where it was uncovered since the last time (without taking any other
+  // event from the queue).
+  uint64_t X11Window() const;
+  void Repaint(bool whole);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -53,3 +53,9 @@ set_tests_properties(morva_dialog_signal PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE
 add_test(NAME morva_read_only_install
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/read_only_install.sh morva $<TARGET_FILE:morva>)
 set_tests_properties(morva_read_only_install PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+# The real program on an 800x600 screen under openbox: its dialogs are
+# transient for its window, and the window shows no stale dialog pixels.
+add_test(NAME morva_dialog_owner
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_owner.sh $<TARGET_FILE:morva>)
+set_tests_properties(morva_dialog_owner PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -98,6 +98,29 @@ TEST_F(VarnossFrontEndTest, WindowModes) {
   EXPECT_EQ(Shell.PictureHeight, 248);
 }
 
+// The window starts as large as fits on the desktop with a title bar, never
+// larger than its mode; full screen stays full screen.
+TEST_F(VarnossFrontEndTest, StartWindowFitsTheDesktop) {
+  struct Case {
+    platform::Size desktop;
+    int mode, fitted;
+  } cases[] = {
+      {{1920, 1080}, 8, 8}, {{1024, 768}, 8, 8}, {{1280, 720}, 8, 7}, {{800, 600}, 8, 6},
+      {{640, 480}, 8, 5},   {{800, 600}, 3, 3},  {{100, 100}, 8, 1},  {{800, 600}, 0, 0},
+      {{1920, 1080}, 10, 9},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FittingWindowMode(c.mode, c.desktop), c.fitted)
+        << c.desktop.width << "x" << c.desktop.height << " mode " << c.mode;
+
+  fakes.display.desktop = {800, 600};
+  ASSERT_TRUE(VarnossStartUp({"varnoss"}));
+  EXPECT_EQ(Shell.WindowMode, 6);
+  EXPECT_EQ(fakes.display.Spec().width, 576);
+  EXPECT_EQ(fakes.display.Spec().height, 464 + 27);
+  EXPECT_FALSE(fakes.display.Spec().full_screen);
+}
+
 TEST_F(VarnossFrontEndTest, ConsoleButtons) {
   struct Case {
     int key;

@@ -1,13 +1,17 @@
 // wxWidgets side of the forms layer. Frames, picture boxes, labels, buttons
 // and option buttons are panels that paint themselves, so that they keep the
 // exact pixel sizes they are given whatever the GTK theme asks for; text boxes
-// are native text controls with the theme's entry padding taken off.
+// are native text controls with the theme's entry padding taken off. The
+// client area sits in a scrolled window, which scrolls only where the screen
+// is too small for the form.
 #include "platform/forms/forms.h"
 
 #include <gtk/gtk.h>
 #include <wx/wx.h>
+#include <wx/display.h>
 #include <wx/fontenum.h>
 #include <wx/renderer.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 
 #include <cmath>
@@ -283,11 +287,18 @@ Form::Form(const std::string& name, const std::string& caption, int clientWidth,
     }
   });
 
+  viewport_ = new wxScrolledWindow(frame_, wxID_ANY, wxPoint(0, kMenuBarHeight), wxSize(w, h),
+                                   wxHSCROLL | wxVSCROLL | wxBORDER_NONE);
+  viewport_->SetScrollRate(10, 10);
+  viewport_->SetVirtualSize(w, h);
+  // Scroll bars that show whenever there is something to scroll to.
+  if (GTK_IS_SCROLLED_WINDOW(viewport_->GetHandle()))
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(viewport_->GetHandle()), FALSE);
   auto client = std::make_unique<Control>();
   client->kind_ = Kind::Client;
   client->name_ = name;
   client->form_ = this;
-  client->window_ = new Painted(frame_, client.get(), wxRect(0, kMenuBarHeight, w, h));
+  client->window_ = new Painted(viewport_, client.get(), wxRect(0, 0, w, h));
   client_ = client.get();
   controls_.push_back(std::move(client));
 
@@ -451,7 +462,35 @@ void Form::Click(const std::string& name, int index) {
   if (it != click_.end() && it->second) it->second(index);
 }
 
-void Form::Show() { frame_->Show(); }
+// A form larger than the work area of its screen gets a window that fits,
+// placed at the area's top left, and scroll bars to reach the rest. The
+// window manager's frame is known only once the window is shown: until
+// then a title bar is allowed for, and the window shrinks again when the
+// frame turns out larger.
+void Form::FitToScreen(bool shown) {
+  const int index = wxDisplay::GetFromWindow(frame_);
+  const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+  const wxSize full(client_->window_->GetSize().x, kMenuBarHeight + client_->window_->GetSize().y);
+  const wxSize known = frame_->GetSize() - frame_->GetClientSize();
+  const wxSize decor(std::max(known.x, shown ? 0 : 2), std::max(known.y, shown ? 0 : 26));
+  const wxSize now = frame_->GetClientSize();
+  wxSize fitted(std::min(full.x, area.width - decor.x), std::min(full.y, area.height - decor.y));
+  if (shown) fitted.DecTo(now);
+  if (fitted == now) return;
+  frame_->SetClientSize(fitted);
+  menuBar_->SetSize(fitted.x, kMenuBarHeight);
+  viewport_->SetSize(0, kMenuBarHeight, fitted.x, fitted.y - kMenuBarHeight);
+  frame_->Move(area.GetTopLeft());
+}
+
+void Form::Show() {
+  FitToScreen(false);
+  frame_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    FitToScreen(true);
+  });
+  frame_->Show();
+}
 
 void Form::Unload() {
   if (unloading_) return;

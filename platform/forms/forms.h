@@ -17,6 +17,7 @@
 #include <vector>
 
 class wxFrame;
+class wxScrolledWindow;
 class wxWindow;
 
 namespace forms {
@@ -137,6 +138,8 @@ class Form {
   // Raises Click of `name`/`index` as a user click would.
   void Click(const std::string& name, int index = -1);
 
+  // Shows the window; on a screen too small for the form, a smaller window
+  // that scrolls.
   void Show();
   // Closes the window and ends the program's event loop.
   void Unload();
@@ -149,9 +152,11 @@ class Form {
                const std::string& caption, Rect rect);
   void PlaceMenuBar();
   void RaiseChange(const std::string& name, int index);
+  void FitToScreen(bool shown);
 
   wxFrame* frame_ = nullptr;
   wxWindow* menuBar_ = nullptr;
+  wxScrolledWindow* viewport_ = nullptr;
   Control* client_ = nullptr;
   std::vector<std::unique_ptr<Control>> controls_;
   std::map<std::pair<std::string, int>, Control*> byName_;

@@ -7,6 +7,7 @@
 #include "platform/sdl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <unistd.h>
 
@@ -185,6 +186,7 @@ class SdlDisplay : public Display {
   void ToCanvas(int wx, int wy, int& cx, int& cy) const;
   bool ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height);
   std::string RendererName() const;
+  SDL_Window* Window() const { return window_; }
   // Shows the canvas again after the window was uncovered.
   void Refresh() {
     whole_ = true;
@@ -842,5 +844,31 @@ bool System::ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height) 
 }
 
 std::string System::RendererName() const { return impl_->display.RendererName(); }
+
+uint64_t System::X11Window() const {
+  SDL_Window* window = impl_->display.Window();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return static_cast<uint64_t>(info.info.x11.window);
+#endif
+  return 0;
+}
+
+void System::Repaint(bool whole) {
+  if (!impl_->ok) return;
+  SDL_PumpEvents();
+  // Exposures are taken out of the queue here; everything else stays for the program.
+  bool exposed = false;
+  SDL_FilterEvents(
+      [](void* flag, SDL_Event* e) -> int {
+        if (e->type != SDL_WINDOWEVENT || e->window.event != SDL_WINDOWEVENT_EXPOSED) return 1;
+        *static_cast<bool*>(flag) = true;
+        return 0;
+      },
+      &exposed);
+  if (whole || exposed) impl_->display.Refresh();
+}
 
 }  // namespace platform::sdl

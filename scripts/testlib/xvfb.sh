@@ -8,14 +8,17 @@
 # shown by fail.
 
 # Sets $work to a new scratch folder and $pid to empty; on exit $pid (the
-# program, once started) is killed and $work removed.
+# program, once started) and $wm (a window manager, once started) are killed
+# and $work removed.
 scratch_folder() {
   work=$(mktemp -d)
   pid=""
+  wm=""
   trap scratch_cleanup EXIT
 }
 scratch_cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   rm -rf "$work"
 }
 
@@ -27,6 +30,64 @@ own_xvfb() {
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
   fi
   scratch_folder
+}
+
+# own_xvfb_wm WIDTHxHEIGHT "$@": as own_xvfb, on a screen of that size with
+# the openbox window manager running ($wm); exit 77 without openbox.
+own_xvfb_wm() {
+  local size=$1
+  shift
+  if [ -z "${SUITE_XVFB_INNER:-}" ]; then
+    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null &&
+      command -v openbox >/dev/null && command -v xprop >/dev/null &&
+      command -v xwininfo >/dev/null || {
+      echo "xvfb-run, xdotool, openbox, xprop or xwininfo missing: skipped"; exit 77; }
+    export SUITE_XVFB_INNER=1
+    exec xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$@"
+  fi
+  scratch_folder
+  openbox > /dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+
+# frame_box ID: "x y width height" of the window with its window manager's
+# frame, in screen pixels.
+frame_box() {
+  local info x y w h l=0 r=0 t=0 b=0 extents
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<< "$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<< "$info")
+  w=$(sed -n 's/.*Width: *//p' <<< "$info")
+  h=$(sed -n 's/.*Height: *//p' <<< "$info")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+  [ -n "$extents" ] && read -r l r t b <<< "$extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# inner_size ID: "width height" of the window without a frame.
+inner_size() {
+  xwininfo -id "$1" | sed -n 's/^ *\(Width\|Height\): *//p' | tr '\n' ' '
+}
+
+# on_screen ID WIDTH HEIGHT: true when the window with its frame lies wholly
+# on a screen of that size.
+on_screen() {
+  local x y w h
+  read -r x y w h <<< "$(frame_box "$1")"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$2" ] && [ $((y + h)) -le "$3" ]
+}
+
+# transient_for ID: the window id (decimal) that the window is transient for,
+# empty when none.
+transient_for() {
+  local id
+  id=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # *//p')
+  [ -n "$id" ] && echo $((id))
 }
 
 # start_in_work COMMAND...: starts COMMAND in $work with its output in

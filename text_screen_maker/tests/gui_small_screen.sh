@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# glyphora on an 800x600 screen under openbox: the window lies wholly on the
+# screen, and the far corners of the form are reached as a user would, with
+# the scroll wheel and a click: "q" typed into the bottom-right cell of
+# screen 2 (1AC0h + 0Fh) after scrolling down and right, "w" into the
+# bottom-left cell of screen 1 (18C0h + 00h) after scrolling back left. Save
+# Project must hold them there; File > Exit ends the program with status 0,
+# and nothing from GTK, GLib or pixman reaches stderr.
+# Exits 77 (skipped) without Xvfb, xdotool, openbox, xprop, xwininfo,
+# ImageMagick's import or Python.
+set -euo pipefail
+exe=$1
+source "$(dirname "$0")/../../scripts/testlib/xvfb.sh"
+command -v import > /dev/null && command -v python3 > /dev/null || { echo "import or python3 missing: skipped"; exit 77; }
+own_xvfb_wm 800x600 "$@"
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+
+start_in_work "$exe"
+w=$(window_named "^Welcome$" 200) || fail "no welcome box"
+xdotool windowfocus --sync "$w" key Return
+main=$(window_named "^Glyphora$" 200) || fail "no main window"
+sleep 1
+on_screen "$main" 800 600 || fail "window not wholly on the screen: $(frame_box "$main")"
+
+# File menu entry by keys: Down n times from the top, or Up from the bottom.
+menu() { xdotool mousemove --window "$main" 17 8 click 1 sleep 0.5 key --delay 100 $1 sleep 0.2 key Return; }
+wheel() { xdotool mousemove --window "$main" 400 300 sleep 0.2 click --repeat "$2" --delay 30 "$1"; sleep 0.5; }
+# Clicks the lowest cell on the right or left of what the window shows below
+# the menu bar and types into it.
+type_into_corner() {  # right|left text
+  local info x y width height spot
+  info=$(xwininfo -id "$main")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<< "$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<< "$info")
+  read -r width height <<< "$(inner_size "$main")"
+  import -depth 8 -window root "$work/shot.ppm"
+  spot=$(python3 - "$work/shot.ppm" "$x" $((y + 20)) "$width" $((height - 20)) "$1" <<'PY'
+import sys
+
+data = open(sys.argv[1], "rb").read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    start = pos
+    while not data[pos:pos + 1].isspace():
+        pos += 1
+    fields.append(data[start:pos])
+w, pixels = int(fields[1]), data[pos + 1:]
+x0, y0, width, height = map(int, sys.argv[2:6])
+white = lambda x, y: pixels[(y * w + x) * 3:(y * w + x) * 3 + 3] == b"\xff\xff\xff"
+# A cell is a white box some 20 pixels each way; frame edges are white lines.
+def box(a, b, y):
+    cx, top = (a + b) // 2, y
+    while top > y0 and white(cx, top - 1):
+        top -= 1
+    return (cx, (top + y) // 2) if 14 <= b - a <= 30 and 14 <= y - top + 1 <= 30 else None
+for y in range(y0 + height - 1, y0 - 1, -1):
+    boxes, x = [], x0
+    while x < x0 + width:
+        start = x
+        while x < x0 + width and white(x, y):
+            x += 1
+        if x > start and box(start, x, y):
+            boxes.append(box(start, x, y))
+        x += 1
+    if boxes:
+        print(*(boxes[-1] if sys.argv[6] == "right" else boxes[0]))
+        break
+PY
+)
+  [ -n "$spot" ] || fail "no cell seen at the $1"
+  read -r x y <<< "$spot"
+  xdotool mousemove "$x" "$y" sleep 0.2 click 1 sleep 0.3 type "$2"
+  sleep 0.3
+}
+
+wheel 5 40   # down
+wheel 7 60   # right
+type_into_corner right q
+wheel 6 60   # back left
+type_into_corner left w
+
+menu "Down Down"                      # Save Project
+d=$(window_named "^Save As$" 200) || fail "no save dialog"
+xdotool windowfocus --sync "$d" key ctrl+a type "$work/corners.eal"
+sleep 0.5
+xdotool windowfocus --sync "$d" sleep 0.2 key Return
+for _ in $(seq 50); do [ -s "$work/corners.eal" ] && break; sleep 0.1; done
+[ -s "$work/corners.eal" ] || fail "no project saved"
+sleep 0.5
+menu "Up"                             # Exit
+ends_within 100 || fail "still running after Exit"
+reap
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+blanks() { printf ' ,%.0s' $(seq 1 "$1"); }
+row=$(sed -n 15p "$work/corners.eal" | tr -d "\r")
+[ "$row" = "\"W,$(blanks 15)\"" ] || fail "screen 1, row 18C0h: $row"
+row=$(sed -n 28p "$work/corners.eal" | tr -d "\r")
+[ "$row" = "\"$(blanks 15)Q,\"" ] || fail "screen 2, row 1AC0h: $row"
+! grep -E 'Gtk-|Gdk-|GLib|pixman' "$work/out.txt" || fail "toolkit messages on stderr"
+echo "glyphora fits an 800x600 screen and its far cells are reached by scrolling"
