@@ -51,17 +51,27 @@ void Canvas::Resize(int width, int height) {
   ++revision_;
   dirty_x0_ = dirty_y0_ = 0;
   dirty_x1_ = width_, dirty_y1_ = height_;
+  dirty_rows_.assign(static_cast<size_t>(height_), 1);
+  dirty_image_rows_.clear();
+  covered_.assign(static_cast<size_t>(height_), Span{});
   stretch_.valid = false;
+  ++stretched_.serial;
 }
 
-void Canvas::Touch(int x0, int y0, int x1, int y1) {
+void Canvas::Touch(int x0, int y0, int x1, int y1, bool image) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
   x1 = std::min(x1, width_), y1 = std::min(y1, height_);
   if (x0 >= x1 || y0 >= y1) return;
-  if (stretch_.valid && x0 < stretch_.x1 && stretch_.x0 < x1) {
-    // Drawn over: the next stretch draws these rows whatever their source.
-    for (int y = std::max(y0, stretch_.y0), end = std::min(y1, stretch_.y1); y < end; ++y)
-      stretch_.covered[static_cast<size_t>(y)] = 1;
+  std::fill(dirty_rows_.begin() + y0, dirty_rows_.begin() + y1, uint8_t{1});
+  if (!image) {
+    if (stretch_.valid && x0 < stretch_.x1 && stretch_.x0 < x1) {
+      // Drawn over: the next stretch draws these rows whatever their source.
+      const int first = std::max(x0, stretch_.x0), last = std::min(x1, stretch_.x1);
+      for (int y = std::max(y0, stretch_.y0), end = std::min(y1, stretch_.y1); y < end; ++y) {
+        Span& c = covered_[static_cast<size_t>(y)];
+        c = c.Empty() ? Span{first, last} : Span{std::min(c.first, first), std::max(c.last, last)};
+      }
+    }
   }
   if (dirty_x0_ >= dirty_x1_ || dirty_y0_ >= dirty_y1_) {
     dirty_x0_ = x0, dirty_y0_ = y0, dirty_x1_ = x1, dirty_y1_ = y1;
@@ -76,7 +86,19 @@ Canvas::Box Canvas::TakeDirty() {
   if (dirty_x0_ < dirty_x1_ && dirty_y0_ < dirty_y1_)
     b = {dirty_x0_, dirty_y0_, dirty_x1_ - dirty_x0_, dirty_y1_ - dirty_y0_};
   dirty_x0_ = dirty_y0_ = dirty_x1_ = dirty_y1_ = 0;
+  std::fill(dirty_rows_.begin(), dirty_rows_.end(), uint8_t{0});
+  std::fill(dirty_image_rows_.begin(), dirty_image_rows_.end(), uint8_t{0});
   return b;
+}
+
+void Canvas::TakeDamage(Damage& out) {
+  out.rows = dirty_rows_;
+  out.image_rows = dirty_image_rows_;
+  out.box = TakeDirty();
+}
+
+const Canvas::Stretched* Canvas::LastStretched() const {
+  return stretch_.valid ? &stretched_ : nullptr;
 }
 
 uint32_t Canvas::Pixel(int x, int y) const {
@@ -262,7 +284,7 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
     const uint32_t* last_row = nullptr;
     for (int y = y0; y < y1; ++y) {
       int v = std::clamp(static_cast<int>(std::floor((y + 0.5 - dy) * uy)), 0, sh - 1);
-      if (!fresh[v] && !(same && stretch_.covered[static_cast<size_t>(y)])) continue;
+      if (!fresh[v] && !(same && !covered_[static_cast<size_t>(y)].Empty())) continue;
       drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
       const uint32_t* srow = src + static_cast<size_t>(sy + v) * pitch;
       uint32_t* drow = &pixels_[static_cast<size_t>(y) * width_];
@@ -300,7 +322,7 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
     for (int x = x0; x < x1; ++x) cols[x - x0] = tap((x + 0.5 - dx) * ux - 0.5, sw);
     for (int y = y0; y < y1; ++y) {
       Tap ty = tap((y + 0.5 - dy) * uy - 0.5, sh);
-      if (!fresh[ty.i0] && !fresh[ty.i1] && !(same && stretch_.covered[static_cast<size_t>(y)]))
+      if (!fresh[ty.i0] && !fresh[ty.i1] && !(same && !covered_[static_cast<size_t>(y)].Empty()))
         continue;
       drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
       const uint32_t* r0 = src + static_cast<size_t>(sy + ty.i0) * pitch + sx;
@@ -315,14 +337,24 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
       }
     }
   }
-  Touch(x0, drawn_y0, x1, drawn_y1);
+  Touch(x0, drawn_y0, x1, drawn_y1, plain);
   if (plain) {
+    if (same) {
+      for (int v = 0; v < sh; ++v) dirty_image_rows_[static_cast<size_t>(v)] |= fresh[v];
+    } else {
+      dirty_image_rows_.assign(static_cast<size_t>(sh), 1);
+      ++stretched_.serial;
+    }
     stretch_.valid = true;
     stretch_.sx = sx, stretch_.sy = sy, stretch_.sw = sw, stretch_.sh = sh;
     stretch_.dx = dx, stretch_.dy = dy, stretch_.dw = dw, stretch_.dh = dh;
     stretch_.filter = img.GetFilter();
     stretch_.x0 = x0, stretch_.y0 = y0, stretch_.x1 = x1, stretch_.y1 = y1;
-    stretch_.covered.assign(static_cast<size_t>(height_), 0);
+    std::fill(covered_.begin(), covered_.end(), Span{});
+    stretched_.pixels = stretch_.pixels.data();
+    stretched_.width = sw, stretched_.height = sh;
+    stretched_.x = dx, stretched_.y = dy, stretched_.w = dw, stretched_.h = dh;
+    stretched_.filter = img.GetFilter();
   }
   ++revision_;
 }
