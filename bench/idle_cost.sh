@@ -11,7 +11,8 @@
 #   SECONDS    how long each program is measured (default 20)
 #   SETTLE     seconds each program runs before measuring (default 3)
 # Environment: IDLE_PROGRAMS (default "morva varnoss pmemu"; also
-# "morva-full", "varnoss-full" started with -full, "morva-library" on its
+# "morva-full", "varnoss-full" started with -full, "morva-smooth" and
+# "varnoss-smooth" started with -full -filteron, "morva-library" on its
 # ROM library with no ROM, "pmemu-monitor", and "pmemu-full" whose window is
 # made as large as the screen),
 # IDLE_DRIVERS (default "xvfb offscreen"), IDLE_ROM=FILE runs that ROM
@@ -182,6 +183,9 @@ for driver in $drivers; do
       morva-full) measure "$driver" morva-full "$build/shell/morva" -full ;;
       morva-library) measure "$driver" morva-library "$build/shell/morva" library ;;
       varnoss-full) measure "$driver" varnoss-full "$build/early_emulator/varnoss" -full ;;
+      morva-smooth) measure "$driver" morva-smooth "$build/shell/morva" "-full -filteron" ;;
+      varnoss-smooth)
+        measure "$driver" varnoss-smooth "$build/early_emulator/varnoss" "-full -filteron" ;;
       pmemu)
         if [ "$driver" = xvfb ]; then
           measure "$driver" pmemu "$build/dos_emulator/pmemu"

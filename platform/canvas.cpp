@@ -31,14 +31,6 @@ inline uint32_t Tint(uint32_t src, uint32_t colour) {
   return out;
 }
 
-// Blends two packed pixels, f of 256 towards q; two channels at a time.
-inline uint32_t Lerp(uint32_t p, uint32_t q, int f) {
-  const uint32_t g = static_cast<uint32_t>(256 - f), h = static_cast<uint32_t>(f);
-  uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * h) >> 8) & 0x00FF00FFu;
-  uint32_t ag = (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * h) & 0xFF00FF00u;
-  return rb | ag;
-}
-
 // Keeps huge or odd coordinates in a range that converts to int safely.
 inline double Clamp(double v) { return std::clamp(v, -1.0e7, 1.0e7); }
 
@@ -307,6 +299,23 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
       } else {
         for (int x = x0; x < x1; ++x) put(&drow[x], srow[cols[x - x0]]);
       }
+    }
+  } else if (plain && dx == std::floor(dx) && dy == std::floor(dy) && dw == std::floor(dw) &&
+             dh == std::floor(dh)) {
+    // Smooth to whole pixels: each source row is filtered across once and
+    // the canvas rows blend the two they lie between.
+    const int idx = static_cast<int>(dx), idy = static_cast<int>(dy);
+    const int idw = static_cast<int>(dw), idh = static_cast<int>(dh);
+    if (!smooth_.Is(sw, sh, idw, idh, true)) smooth_.Configure(sw, sh, idw, idh, true);
+    smooth_.NewFrame();
+    const uint32_t* from = src + static_cast<size_t>(sy) * pitch + sx;
+    for (int y = y0; y < y1; ++y) {
+      const RowScaler::Tap& t = smooth_.RowTap(y - idy);
+      if (!fresh[t.i0] && !fresh[t.i1] && !(same && !covered_[static_cast<size_t>(y)].Empty()))
+        continue;
+      drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
+      smooth_.Row(y - idy, x0 - idx, x1 - idx, &pixels_[static_cast<size_t>(y) * width_ + x0],
+                  from, pitch);
     }
   } else {
     // Bilinear in fixed point: weights 0..256 per column and row.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scaler.h"
+
 namespace platform {
 
 // Graphics driver choice: "OpenGL" and "DirectX 7" mapped onto what the
@@ -180,6 +182,7 @@ class Canvas {
     std::vector<uint8_t> changed;          // per source row, this time
   } stretch_;
   Stretched stretched_;
+  RowScaler smooth_;                       // a smooth stretch to whole pixels
   std::vector<Span> covered_;              // per canvas row, drawn over since
   std::vector<uint32_t> pixels_;
   uint64_t revision_ = 0;

@@ -1,11 +1,14 @@
 #include "platform/scaler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define SCALER_AVX2 1
 #endif
 
 namespace platform {
@@ -41,9 +44,69 @@ std::vector<RowScaler::Tap> Taps(int out, int in, bool smooth) {
   return taps;
 }
 
+#ifdef SCALER_AVX2
+// Eight pixels at a time where the processor has AVX2; each returns how many
+// pixels it did, the rest is left to the plain code.
+bool HasAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i p, __m256i q, __m256i h_lo,
+                                                      __m256i h_hi) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+  const __m256i half = _mm256_set1_epi16(0x80);
+  __m256i lo = _mm256_add_epi16(
+      _mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_sub_epi16(full, h_lo)),
+      _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), h_lo));
+  __m256i hi = _mm256_add_epi16(
+      _mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_sub_epi16(full, h_hi)),
+      _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), h_hi));
+  lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), 8);
+  hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) int BlendRowsAvx2(uint32_t* out, const uint32_t* a,
+                                                  const uint32_t* b, int n, int f) {
+  const __m256i h = _mm256_set1_epi16(static_cast<int16_t>(f));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Blend8(pa, pb, h, h));
+  }
+  return i;
+}
+
+// The pixel pairs of eight columns gathered, their weights (four each) in
+// the order the byte unpacking takes them.
+__attribute__((target("avx2"))) int SpreadRowAvx2(uint32_t* e, const uint32_t* line,
+                                                  const RowScaler::Tap* t,
+                                                  const uint16_t* weights, int w) {
+  int x = 0;
+  for (; x + 8 <= w; x += 8, t += 8, weights += 32) {
+    auto at = [&](int i) { return static_cast<int>(line[i]); };
+    const __m256i p = _mm256_setr_epi32(at(t[0].i0), at(t[1].i0), at(t[2].i0), at(t[3].i0),
+                                        at(t[4].i0), at(t[5].i0), at(t[6].i0), at(t[7].i0));
+    const __m256i q = _mm256_setr_epi32(at(t[0].i1), at(t[1].i1), at(t[2].i1), at(t[3].i1),
+                                        at(t[4].i1), at(t[5].i1), at(t[6].i1), at(t[7].i1));
+    const __m256i w03 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights));
+    const __m256i w47 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(e + x),
+                        Blend8(p, q, _mm256_permute2x128_si256(w03, w47, 0x20),
+                               _mm256_permute2x128_si256(w03, w47, 0x31)));
+  }
+  return x;
+}
+#endif
+
 // out = a blended f 256ths of the way to b, byte by byte, n pixels.
 void BlendRows(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int f) {
   int i = 0;
+#ifdef SCALER_AVX2
+  if (HasAvx2()) i = BlendRowsAvx2(out, a, b, n, f);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i g = _mm_set1_epi16(static_cast<int16_t>(256 - f));
@@ -74,6 +137,9 @@ void RowScaler::Configure(int sw, int sh, int w, int h, bool smooth, PixelLayout
   cols_ = Taps(w, sw, smooth);
   rows_ = Taps(h, sh, smooth);
   line_.assign(static_cast<size_t>(sw), 0u);
+  weights_.clear();
+  if (smooth)
+    for (const Tap& t : cols_) weights_.insert(weights_.end(), 4, static_cast<uint16_t>(t.f));
   for (Slot& s : slots_) s.row = -1, s.pixels.assign(static_cast<size_t>(w), 0u);
 }
 
@@ -111,9 +177,34 @@ const uint32_t* RowScaler::Expanded(int v, const uint32_t* source, int pitch) {
   if (!smooth_) {
     for (int x = 0; x < w; ++x) e[x] = line[cols_[static_cast<size_t>(x)].i0];
   } else {
-    for (int x = 0; x < w; ++x) {
-      const Tap& t = cols_[static_cast<size_t>(x)];
-      e[x] = Lerp(line[t.i0], line[t.i1], t.f);
+    int x = 0;
+#ifdef SCALER_AVX2
+    if (HasAvx2()) x = SpreadRowAvx2(e, line, cols_.data(), weights_.data(), w);
+#endif
+#if defined(__SSE2__)
+    // Four at a time: the pixel pairs gathered, the weights ready-made.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const Tap* t = cols_.data() + x;
+    const uint16_t* weights = weights_.data() + 4 * static_cast<size_t>(x);
+    for (; x + 4 <= w; x += 4, t += 4, weights += 16) {
+      auto at = [&](int i) { return static_cast<int>(line[i]); };
+      const __m128i p = _mm_set_epi32(at(t[3].i0), at(t[2].i0), at(t[1].i0), at(t[0].i0));
+      const __m128i q = _mm_set_epi32(at(t[3].i1), at(t[2].i1), at(t[1].i1), at(t[0].i1));
+      const __m128i h01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+      const __m128i h23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8));
+      __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_sub_epi16(full, h01)),
+                                 _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), h01));
+      __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_sub_epi16(full, h23)),
+                                 _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), h23));
+      lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(e + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < w; ++x) {
+      const Tap& c = cols_[static_cast<size_t>(x)];
+      e[x] = Lerp(line[c.i0], line[c.i1], c.f);
     }
   }
   return e;
@@ -149,102 +240,6 @@ void RowScaler::Row(int y, int x0, int x1, uint32_t* out, const uint32_t* source
   }
   const uint32_t* b = Expanded(t.i1, source, pitch);
   BlendRows(out, a + x0, b + x0, n, t.f);
-}
-
-namespace {
-
-// The box edge of canvas position p when the canvas's `size` pixels fill `box`.
-int Edge(double p, int size, int box) {
-  const double at = std::clamp(p * box / size, -1.0e8, 1.0e8);
-  return static_cast<int>(std::lround(at));
-}
-
-}  // namespace
-
-void CanvasView::Show(Canvas& canvas, int w, int h, uint32_t* out, int pitch, PixelLayout layout,
-                      bool whole, std::vector<uint8_t>& made) {
-  const int cw = canvas.Width(), ch = canvas.Height();
-  made.assign(static_cast<size_t>(std::max(h, 0)), 0);
-  canvas.TakeDamage(damage_);
-  if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return;
-  const bool smaller = w < cw || h < ch;
-  if (!canvas_scaler_.Is(cw, ch, w, h, smaller, layout)) {
-    canvas_scaler_.Configure(cw, ch, w, h, smaller, layout);
-    whole = true;
-  }
-
-  const Canvas::Stretched* image = canvas.LastStretched();
-  Place place;
-  if (image) {
-    place = {image->serial, Edge(image->x, cw, w), Edge(image->y, ch, h),
-             Edge(image->x + image->w, cw, w), Edge(image->y + image->h, ch, h),
-             image->filter == Filter::Smooth};
-    if (place.x1 <= place.x0 || place.y1 <= place.y0) image = nullptr;
-  }
-  if ((image != nullptr) != has_image_ || (image && !(place == place_))) whole = true;
-  has_image_ = image != nullptr;
-  if (image) {
-    place_ = place;
-    if (!image_scaler_.Is(image->width, image->height, place.x1 - place.x0, place.y1 - place.y0,
-                          place.smooth, layout))
-      image_scaler_.Configure(image->width, image->height, place.x1 - place.x0,
-                              place.y1 - place.y0, place.smooth, layout);
-  }
-
-  const std::vector<Canvas::Span>& covered = canvas.Covered();
-  auto mark = [&](std::pair<int, int> rows, int offset) {
-    const int first = std::max(rows.first + offset, 0), last = std::min(rows.second + offset, h);
-    if (first < last) std::fill(made.begin() + first, made.begin() + last, uint8_t{1});
-  };
-  if (whole) {
-    std::fill(made.begin(), made.end(), uint8_t{1});
-  } else {
-    // Runs of canvas rows drawn on (over the image too, or the image again
-    // where it was drawn over) and of image rows drawn anew.
-    auto runs = [&](int n, auto changed, auto rows_reading, int offset) {
-      for (int r = 0; r < n;) {
-        if (!changed(r)) { ++r; continue; }
-        int end = r + 1;
-        while (end < n && changed(end)) ++end;
-        mark(rows_reading(r, end), offset);
-        r = end;
-      }
-    };
-    runs(ch, [&](int r) { return damage_.rows[static_cast<size_t>(r)] != 0; },
-         [&](int a, int b) { return canvas_scaler_.RowsReading(a, b); }, 0);
-    if (image && damage_.image_rows.size() == static_cast<size_t>(image->height))
-      runs(image->height, [&](int r) { return damage_.image_rows[static_cast<size_t>(r)] != 0; },
-           [&](int a, int b) { return image_scaler_.RowsReading(a, b); }, place.y0);
-  }
-
-  canvas_scaler_.NewFrame();
-  image_scaler_.NewFrame();
-  const uint32_t* pixels = canvas.Pixels();
-  const int ix0 = image ? std::clamp(place.x0, 0, w) : 0, ix1 = image ? std::clamp(place.x1, 0, w) : 0;
-  for (int y = 0; y < h; ++y) {
-    if (!made[static_cast<size_t>(y)]) continue;
-    uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
-    if (!image || y < place.y0 || y >= place.y1 || ix0 >= ix1) {
-      canvas_scaler_.Row(y, 0, w, row, pixels, cw);
-      continue;
-    }
-    image_scaler_.Row(y - place.y0, ix0 - place.x0, ix1 - place.x0, row + ix0, image->pixels,
-                      image->width);
-    canvas_scaler_.Row(y, 0, ix0, row, pixels, cw);
-    canvas_scaler_.Row(y, ix1, w, row + ix1, pixels, cw);
-    // Over the image, the canvas wherever something else was drawn on it.
-    const RowScaler::Tap& t = canvas_scaler_.RowTap(y);
-    Canvas::Span over = covered[static_cast<size_t>(t.i0)];
-    if (t.f != 0) {
-      const Canvas::Span& next = covered[static_cast<size_t>(t.i1)];
-      if (over.Empty()) over = next;
-      else if (!next.Empty()) over = {std::min(over.first, next.first), std::max(over.last, next.last)};
-    }
-    if (over.Empty()) continue;
-    auto [a, b] = canvas_scaler_.ColumnsReading(over.first, over.last);
-    a = std::max(a, ix0), b = std::min(b, ix1);
-    if (a < b) canvas_scaler_.Row(y, a, b, row + a, pixels, cw);
-  }
 }
 
 }  // namespace platform

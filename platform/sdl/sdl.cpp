@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "platform/mixer.h"
-#include "platform/scaler.h"
+#include "platform/canvas_view.h"
 
 namespace platform::sdl {
 

@@ -158,6 +158,24 @@ TEST(PlatformCanvas, StretchNearestAndSmooth) {
   EXPECT_EQ(d.Pixel(0, 3) >> 24, 0u);
 }
 
+// A stretch that runs off the canvas shows the same pixels where it is on
+// it as the whole stretch does, nearest and smooth.
+TEST(PlatformCanvas, ClippedStretchMatchesTheWholeOne) {
+  for (Filter filter : {Filter::Nearest, Filter::Smooth}) {
+    auto pic = platform::MakeImage(5, 4, filter);
+    uint32_t* p = pic->Lock();
+    for (int i = 0; i < 20; ++i) p[i] = 0x0B1D2Fu * static_cast<uint32_t>(i + 1);
+    pic->Unlock();
+    Canvas big = Make(40, 30), part = Make(20, 12);
+    big.DrawImageStretched(*pic, 3, 2, 33, 25);
+    part.DrawImageStretched(*pic, -7, -9, 33, 25);  // big's (10, 11) is part's (0, 0)
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(part.Pixel(x, y), big.Pixel(x + 10, y + 11))
+            << (filter == Filter::Smooth ? "smooth " : "nearest ") << x << "," << y;
+  }
+}
+
 // Drawing a picture again redraws only the rows whose source changed, and
 // reports what was drawn; whatever happens in between, the canvas must end
 // up as if the picture had been drawn afresh.

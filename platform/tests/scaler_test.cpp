@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "platform/canvas_view.h"
 #include "platform/display.h"
 #include "platform/scaler.h"
 
