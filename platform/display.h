@@ -118,7 +118,7 @@ class Canvas {
     double x = 0, y = 0, w = 0, h = 0;   // the rectangle it was stretched to
     Filter filter = Filter::Nearest;
   };
-  // Null when there is none (nothing drawn so, or the canvas resized since).
+  // Null when there is none (none drawn yet, or the canvas resized since).
   const Stretched* LastStretched() const;
   // Columns [first, last) of one canvas row; empty when first >= last.
   struct Span {

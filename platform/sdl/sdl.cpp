@@ -18,8 +18,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/mixer.h"
 #include "platform/canvas_view.h"
+#include "platform/mixer.h"
 
 namespace platform::sdl {
 
