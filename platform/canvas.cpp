@@ -31,14 +31,6 @@ inline uint32_t Tint(uint32_t src, uint32_t colour) {
   return out;
 }
 
-// Blends two packed pixels, f of 256 towards q; two channels at a time.
-inline uint32_t Lerp(uint32_t p, uint32_t q, int f) {
-  const uint32_t g = static_cast<uint32_t>(256 - f), h = static_cast<uint32_t>(f);
-  uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * h) >> 8) & 0x00FF00FFu;
-  uint32_t ag = (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * h) & 0xFF00FF00u;
-  return rb | ag;
-}
-
 // Keeps huge or odd coordinates in a range that converts to int safely.
 inline double Clamp(double v) { return std::clamp(v, -1.0e7, 1.0e7); }
 
@@ -51,17 +43,27 @@ void Canvas::Resize(int width, int height) {
   ++revision_;
   dirty_x0_ = dirty_y0_ = 0;
   dirty_x1_ = width_, dirty_y1_ = height_;
+  dirty_rows_.assign(static_cast<size_t>(height_), 1);
+  dirty_image_rows_.clear();
+  covered_.assign(static_cast<size_t>(height_), Span{});
   stretch_.valid = false;
+  ++stretched_.serial;
 }
 
-void Canvas::Touch(int x0, int y0, int x1, int y1) {
+void Canvas::Touch(int x0, int y0, int x1, int y1, bool image) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
   x1 = std::min(x1, width_), y1 = std::min(y1, height_);
   if (x0 >= x1 || y0 >= y1) return;
-  if (stretch_.valid && x0 < stretch_.x1 && stretch_.x0 < x1) {
-    // Drawn over: the next stretch draws these rows whatever their source.
-    for (int y = std::max(y0, stretch_.y0), end = std::min(y1, stretch_.y1); y < end; ++y)
-      stretch_.covered[static_cast<size_t>(y)] = 1;
+  std::fill(dirty_rows_.begin() + y0, dirty_rows_.begin() + y1, uint8_t{1});
+  if (!image) {
+    if (stretch_.valid && x0 < stretch_.x1 && stretch_.x0 < x1) {
+      // Drawn over: the next stretch draws these rows whatever their source.
+      const int first = std::max(x0, stretch_.x0), last = std::min(x1, stretch_.x1);
+      for (int y = std::max(y0, stretch_.y0), end = std::min(y1, stretch_.y1); y < end; ++y) {
+        Span& c = covered_[static_cast<size_t>(y)];
+        c = c.Empty() ? Span{first, last} : Span{std::min(c.first, first), std::max(c.last, last)};
+      }
+    }
   }
   if (dirty_x0_ >= dirty_x1_ || dirty_y0_ >= dirty_y1_) {
     dirty_x0_ = x0, dirty_y0_ = y0, dirty_x1_ = x1, dirty_y1_ = y1;
@@ -76,7 +78,19 @@ Canvas::Box Canvas::TakeDirty() {
   if (dirty_x0_ < dirty_x1_ && dirty_y0_ < dirty_y1_)
     b = {dirty_x0_, dirty_y0_, dirty_x1_ - dirty_x0_, dirty_y1_ - dirty_y0_};
   dirty_x0_ = dirty_y0_ = dirty_x1_ = dirty_y1_ = 0;
+  std::fill(dirty_rows_.begin(), dirty_rows_.end(), uint8_t{0});
+  std::fill(dirty_image_rows_.begin(), dirty_image_rows_.end(), uint8_t{0});
   return b;
+}
+
+void Canvas::TakeDamage(Damage& out) {
+  out.rows = dirty_rows_;
+  out.image_rows = dirty_image_rows_;
+  out.box = TakeDirty();
+}
+
+const Canvas::Stretched* Canvas::LastStretched() const {
+  return stretch_.valid ? &stretched_ : nullptr;
 }
 
 uint32_t Canvas::Pixel(int x, int y) const {
@@ -262,7 +276,7 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
     const uint32_t* last_row = nullptr;
     for (int y = y0; y < y1; ++y) {
       int v = std::clamp(static_cast<int>(std::floor((y + 0.5 - dy) * uy)), 0, sh - 1);
-      if (!fresh[v] && !(same && stretch_.covered[static_cast<size_t>(y)])) continue;
+      if (!fresh[v] && !(same && !covered_[static_cast<size_t>(y)].Empty())) continue;
       drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
       const uint32_t* srow = src + static_cast<size_t>(sy + v) * pitch;
       uint32_t* drow = &pixels_[static_cast<size_t>(y) * width_];
@@ -286,6 +300,23 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
         for (int x = x0; x < x1; ++x) put(&drow[x], srow[cols[x - x0]]);
       }
     }
+  } else if (plain && dx == std::floor(dx) && dy == std::floor(dy) && dw == std::floor(dw) &&
+             dh == std::floor(dh)) {
+    // Smooth to whole pixels: each source row is filtered across once and
+    // the canvas rows blend the two they lie between.
+    const int idx = static_cast<int>(dx), idy = static_cast<int>(dy);
+    const int idw = static_cast<int>(dw), idh = static_cast<int>(dh);
+    if (!smooth_.Is(sw, sh, idw, idh, true)) smooth_.Configure(sw, sh, idw, idh, true);
+    smooth_.NewFrame();
+    const uint32_t* from = src + static_cast<size_t>(sy) * pitch + sx;
+    for (int y = y0; y < y1; ++y) {
+      const RowScaler::Tap& t = smooth_.RowTap(y - idy);
+      if (!fresh[t.i0] && !fresh[t.i1] && !(same && !covered_[static_cast<size_t>(y)].Empty()))
+        continue;
+      drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
+      smooth_.Row(y - idy, x0 - idx, x1 - idx, &pixels_[static_cast<size_t>(y) * width_ + x0],
+                  from, pitch);
+    }
   } else {
     // Bilinear in fixed point: weights 0..256 per column and row.
     struct Tap {
@@ -300,7 +331,7 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
     for (int x = x0; x < x1; ++x) cols[x - x0] = tap((x + 0.5 - dx) * ux - 0.5, sw);
     for (int y = y0; y < y1; ++y) {
       Tap ty = tap((y + 0.5 - dy) * uy - 0.5, sh);
-      if (!fresh[ty.i0] && !fresh[ty.i1] && !(same && stretch_.covered[static_cast<size_t>(y)]))
+      if (!fresh[ty.i0] && !fresh[ty.i1] && !(same && !covered_[static_cast<size_t>(y)].Empty()))
         continue;
       drawn_y0 = std::min(drawn_y0, y), drawn_y1 = y + 1;
       const uint32_t* r0 = src + static_cast<size_t>(sy + ty.i0) * pitch + sx;
@@ -315,14 +346,24 @@ void Canvas::Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, d
       }
     }
   }
-  Touch(x0, drawn_y0, x1, drawn_y1);
+  Touch(x0, drawn_y0, x1, drawn_y1, plain);
   if (plain) {
+    if (same) {
+      for (int v = 0; v < sh; ++v) dirty_image_rows_[static_cast<size_t>(v)] |= fresh[v];
+    } else {
+      dirty_image_rows_.assign(static_cast<size_t>(sh), 1);
+      ++stretched_.serial;
+    }
     stretch_.valid = true;
     stretch_.sx = sx, stretch_.sy = sy, stretch_.sw = sw, stretch_.sh = sh;
     stretch_.dx = dx, stretch_.dy = dy, stretch_.dw = dw, stretch_.dh = dh;
     stretch_.filter = img.GetFilter();
     stretch_.x0 = x0, stretch_.y0 = y0, stretch_.x1 = x1, stretch_.y1 = y1;
-    stretch_.covered.assign(static_cast<size_t>(height_), 0);
+    std::fill(covered_.begin(), covered_.end(), Span{});
+    stretched_.pixels = stretch_.pixels.data();
+    stretched_.width = sw, stretched_.height = sh;
+    stretched_.x = dx, stretched_.y = dy, stretched_.w = dw, stretched_.h = dh;
+    stretched_.filter = img.GetFilter();
   }
   ++revision_;
 }

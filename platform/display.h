@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scaler.h"
+
 namespace platform {
 
 // Graphics driver choice: "OpenGL" and "DirectX 7" mapped onto what the
@@ -106,6 +108,35 @@ class Canvas {
   // after a Resize); the display shows only that much again.
   Box TakeDirty();
 
+  // The opaque image last drawn stretched as it is (solid, untinted, no
+  // alpha of its own): the pixels it showed, and where. A display that
+  // scales the canvas may show those pixels straight from the source.
+  struct Stretched {
+    uint64_t serial = 0;                 // changes with the place, size or filter
+    const uint32_t* pixels = nullptr;    // width x height as drawn, row after row
+    int width = 0, height = 0;
+    double x = 0, y = 0, w = 0, h = 0;   // the rectangle it was stretched to
+    Filter filter = Filter::Nearest;
+  };
+  // Null when there is none (none drawn yet, or the canvas resized since).
+  const Stretched* LastStretched() const;
+  // Columns [first, last) of one canvas row; empty when first >= last.
+  struct Span {
+    int first = 0, last = 0;
+    bool Empty() const { return first >= last; }
+    bool operator==(const Span&) const = default;
+  };
+  // Per canvas row: the columns over the stretched image that something else
+  // was drawn on since the image was last drawn (the union of them).
+  const std::vector<Span>& Covered() const { return covered_; }
+  // What changed since the last TakeDirty or TakeDamage (both take it all).
+  struct Damage {
+    Box box;                              // around everything drawn
+    std::vector<uint8_t> rows;            // per canvas row: drawn on
+    std::vector<uint8_t> image_rows;      // per row of the stretched image: drawn anew
+  };
+  void TakeDamage(Damage& out);
+
   void SetColour(int r, int g, int b);   // each 0-255, clamped
   void SetColour(uint32_t rgb);          // 0x00RRGGBB
   uint32_t Colour() const { return colour_; }
@@ -132,9 +163,12 @@ class Canvas {
   void Blit(const Image& img, int sx, int sy, int sw, int sh, double dx, double dy, double dw,
             double dh);
   void Put(int x, int y, uint32_t rgb, int a256);
-  void Touch(int x0, int y0, int x1, int y1);   // [x0, x1) x [y0, y1), clipped
+  // [x0, x1) x [y0, y1), clipped; `image` when the stretched image drew it.
+  void Touch(int x0, int y0, int x1, int y1, bool image = false);
   int width_ = 0, height_ = 0;
   int dirty_x0_ = 0, dirty_y0_ = 0, dirty_x1_ = 0, dirty_y1_ = 0;
+  std::vector<uint8_t> dirty_rows_;        // per canvas row, since taken
+  std::vector<uint8_t> dirty_image_rows_;  // per stretched image row, since taken
   // The last opaque image drawn unblended and untinted: where it went and
   // the source pixels it showed, so drawing the same again redraws only the
   // rows whose source changed or that something else was drawn over.
@@ -146,8 +180,10 @@ class Canvas {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // the canvas pixels it covers
     std::vector<uint32_t> pixels;          // sw x sh as drawn
     std::vector<uint8_t> changed;          // per source row, this time
-    std::vector<uint8_t> covered;          // per canvas row, drawn over since
   } stretch_;
+  Stretched stretched_;
+  RowScaler smooth_;                       // a smooth stretch to whole pixels
+  std::vector<Span> covered_;              // per canvas row, drawn over since
   std::vector<uint32_t> pixels_;
   uint64_t revision_ = 0;
   uint32_t colour_ = 0xFFFFFF;

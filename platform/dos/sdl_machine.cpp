@@ -1,5 +1,5 @@
 // SdlMachine: window, key events, tick count and OPL2 audio on SDL2. The
-// picture is scaled into the window's own surface, and only when it changed;
+// picture is scaled into the window's own surface, only the rows that changed;
 // a caller waiting for the next BIOS tick sleeps until it is due.
 #include "platform/dos/sdl_machine.h"
 
@@ -13,6 +13,8 @@
 #include <deque>
 #include <mutex>
 #include <vector>
+
+#include "platform/scaler.h"
 
 namespace dos {
 
@@ -33,6 +35,56 @@ struct SdlMachine::Impl {
   int shown_w = 0, shown_h = 0;
   bool stale = true;                  // the window needs the picture again
   std::deque<SDL_Event> events;       // taken from SDL, not yet handled
+  platform::RowScaler scaler;         // the picture over the whole window
+  std::vector<uint8_t> made;
+  std::vector<SDL_Rect> rects;
+
+  // The picture scaled over the whole of the window's surface by nearest
+  // pixel: only the window rows that show picture rows that changed are
+  // made again, in the surface's own pixel layout, and shown.
+  bool PresentSurface(int w, int h) {
+    SDL_Surface* out = SDL_GetWindowSurface(window);
+    if (!out || w <= 0 || h <= 0 || out->w <= 0 || out->h <= 0) return false;
+    const SDL_PixelFormat* f = out->format;
+    if (f->BytesPerPixel != 4 || out->pitch % 4 != 0 || f->Rloss || f->Gloss || f->Bloss) {
+      SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                           SDL_PIXELFORMAT_RGB888);
+      if (!in) return false;
+      SDL_BlitScaled(in, nullptr, out, nullptr);
+      SDL_FreeSurface(in);
+      SDL_UpdateWindowSurface(window);
+      return true;
+    }
+    const platform::PixelLayout layout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+    bool whole = stale || w != shown_w || h != shown_h;
+    if (!scaler.Is(w, h, out->w, out->h, false, layout)) {
+      scaler.Configure(w, h, out->w, out->h, false, layout);
+      whole = true;
+    }
+    made.assign(static_cast<size_t>(out->h), whole ? 1 : 0);
+    for (int v = 0; v < h && !whole; ++v) {
+      const size_t at = static_cast<size_t>(v) * static_cast<size_t>(w);
+      if (std::memcmp(&pixels[at], &shown[at], static_cast<size_t>(w) * 4) == 0) continue;
+      auto [first, last] = scaler.RowsReading(v, v + 1);
+      std::fill(made.begin() + first, made.begin() + last, uint8_t{1});
+    }
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+    scaler.NewFrame();
+    rects.clear();
+    for (int y = 0; y < out->h; ++y) {
+      if (!made[static_cast<size_t>(y)]) continue;
+      scaler.Row(y, 0, out->w,
+                 reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                             static_cast<size_t>(y) * out->pitch),
+                 pixels.data(), w);
+      if (!rects.empty() && rects.back().y + rects.back().h == y) ++rects.back().h;
+      else rects.push_back({0, y, out->w, 1});
+    }
+    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    if (!rects.empty())
+      SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    return true;
+  }
 
   static void Mix(void* user, Uint8* stream, int len) {
     auto* self = static_cast<Impl*>(user);
@@ -193,17 +245,8 @@ void SdlMachine::Pump(bool force_present) {
     SDL_RenderClear(impl_->renderer);
     SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
     SDL_RenderPresent(impl_->renderer);
-  } else {
-    SDL_Surface* out = SDL_GetWindowSurface(impl_->window);
-    SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(impl_->pixels.data(), w, h, 32, w * 4,
-                                                         SDL_PIXELFORMAT_RGB888);
-    if (!out || !in) {
-      if (in) SDL_FreeSurface(in);
-      return;
-    }
-    SDL_BlitScaled(in, nullptr, out, nullptr);  // the whole window, nearest pixel
-    SDL_FreeSurface(in);
-    SDL_UpdateWindowSurface(impl_->window);
+  } else if (!impl_->PresentSurface(w, h)) {
+    return;
   }
   impl_->shown = impl_->pixels;
   impl_->shown_w = w;

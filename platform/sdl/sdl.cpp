@@ -19,6 +19,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/canvas_view.h"
 #include "platform/mixer.h"
 
 namespace platform::sdl {
@@ -125,47 +126,6 @@ void ForEachCodePoint(const char* text, F f) {
   }
 }
 
-// Where one output column (or row) of a scaled picture reads: nearest takes
-// input i0; smooth blends i0 and i1, f of 256 towards i1.
-struct Tap {
-  int i0, i1, f;
-};
-
-std::vector<Tap> Taps(int out, int in, bool smooth) {
-  std::vector<Tap> taps(static_cast<size_t>(std::max(out, 0)));
-  const double step = static_cast<double>(in) / out;
-  for (int o = 0; o < out; ++o) {
-    if (!smooth) {
-      int i = std::clamp(static_cast<int>(std::floor((o + 0.5) * step)), 0, in - 1);
-      taps[static_cast<size_t>(o)] = {i, i, 0};
-    } else {
-      double at = std::clamp((o + 0.5) * step - 0.5, 0.0, static_cast<double>(in - 1));
-      int i0 = static_cast<int>(at);
-      taps[static_cast<size_t>(o)] = {i0, std::min(i0 + 1, in - 1),
-                                      static_cast<int>((at - i0) * 256.0)};
-    }
-  }
-  return taps;
-}
-
-// The outputs [first, last) that read from inputs [lo, hi).
-std::pair<int, int> Reach(const std::vector<Tap>& taps, int lo, int hi) {
-  int first = static_cast<int>(taps.size()), last = 0;
-  for (int o = 0; o < static_cast<int>(taps.size()); ++o) {
-    const Tap& t = taps[static_cast<size_t>(o)];
-    if (t.i1 >= lo && t.i0 < hi) first = std::min(first, o), last = o + 1;
-  }
-  return {first, last};
-}
-
-// Blends two 0x00RRGGBB pixels, f of 256 towards q; two channels at a time.
-inline uint32_t Lerp(uint32_t p, uint32_t q, int f) {
-  const uint32_t g = static_cast<uint32_t>(256 - f), h = static_cast<uint32_t>(f);
-  uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * h) >> 8) & 0x00FF00FFu;
-  uint32_t ag = (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * h) & 0xFF00FF00u;
-  return (rb | ag) & 0xFFFFFFu;
-}
-
 class SdlInput;
 
 class SdlDisplay : public Display {
@@ -199,7 +159,9 @@ class SdlDisplay : public Display {
   void Present(bool show);
   void PresentSurface(bool show);
   void PresentRenderer();
-  SDL_Rect ScaleInto(SDL_Surface* out, const SDL_Rect& t, Canvas::Box box);
+  void CopyInto(SDL_Surface* out, const SDL_Rect& t, bool whole);
+  void ScaleInto(SDL_Surface* out, const SDL_Rect& t, bool whole);
+  void Pend(const SDL_Rect& r);
   bool OutputSize(int& w, int& h) const;
   SDL_Rect Target() const;
 
@@ -210,12 +172,10 @@ class SdlDisplay : public Display {
   bool surface_ = false;               // drawing into the window's surface instead
   bool whole_ = true;                  // everything to be shown again
   SDL_Surface* shown_surface_ = nullptr;  // the window surface last drawn into
-  SDL_Rect pending_{};                 // drawn into the surface, not yet shown
-  struct Scale {                       // full screen: the canvas scaled into w x h
-    int w = 0, h = 0, cw = 0, ch = 0;
-    bool smooth = false;
-    std::vector<Tap> cols, rows;
-  } scale_;
+  std::vector<SDL_Rect> pending_;      // drawn into the surface, not yet shown
+  CanvasView view_;                    // full screen: the canvas scaled
+  std::vector<uint8_t> made_;          // the target's rows made this time
+  SDL_Surface* shadow_ = nullptr;      // for a window surface not of 32-bit pixels
   Driver driver_ = Driver::OpenGL;
   int windowed_x_ = SDL_WINDOWPOS_CENTERED, windowed_y_ = SDL_WINDOWPOS_CENTERED;
   std::string title_;
@@ -335,7 +295,8 @@ void SdlDisplay::DropRenderer() {
   if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
   surface_ = false;
   shown_surface_ = nullptr;
-  pending_ = {};
+  pending_.clear();
+  if (shadow_) SDL_FreeSurface(shadow_), shadow_ = nullptr;
 }
 
 bool SdlDisplay::Open(const WindowSpec& requested) {
@@ -487,87 +448,102 @@ void SdlDisplay::PresentRenderer() {
   SDL_RenderCopy(renderer_, texture_, nullptr, &t);
 }
 
-// Scales the canvas into rectangle t of a 0x00RRGGBB surface, by whole
-// multiples pixel for pixel, else smoothly; only the output pixels that read
-// from the given canvas box are made again. Returns what was drawn.
-SDL_Rect SdlDisplay::ScaleInto(SDL_Surface* out, const SDL_Rect& t, Canvas::Box box) {
-  const int cw = canvas_.Width(), ch = canvas_.Height();
-  const bool smooth = t.w % cw != 0 || t.h % ch != 0;
-  if (scale_.w != t.w || scale_.h != t.h || scale_.cw != cw || scale_.ch != ch ||
-      scale_.smooth != smooth) {
-    scale_ = {t.w, t.h, cw, ch, smooth, Taps(t.w, cw, smooth), Taps(t.h, ch, smooth)};
+void SdlDisplay::Pend(const SDL_Rect& r) {
+  if (SDL_RectEmpty(&r)) return;
+  if (pending_.size() >= 64) {
+    // Many pieces: one box around them all.
+    SDL_Rect all = pending_.front();
+    for (const SDL_Rect& p : pending_) SDL_UnionRect(&all, &p, &all);
+    pending_.assign(1, all);
   }
-  auto [ox0, ox1] = Reach(scale_.cols, box.x, box.x + box.w);
-  auto [oy0, oy1] = Reach(scale_.rows, box.y, box.y + box.h);
-  if (ox0 >= ox1 || oy0 >= oy1) return {};
-  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return {};
-  const uint32_t* in = canvas_.Pixels();
-  auto row_of = [&](int oy) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
-                                       static_cast<size_t>(t.y + oy) * out->pitch) + t.x;
-  };
-  for (int oy = oy0; oy < oy1; ++oy) {
-    const Tap& ty = scale_.rows[static_cast<size_t>(oy)];
-    uint32_t* d = row_of(oy);
-    if (!smooth && oy > oy0 && ty.i0 == scale_.rows[static_cast<size_t>(oy - 1)].i0) {
-      std::memcpy(d + ox0, row_of(oy - 1) + ox0, static_cast<size_t>(ox1 - ox0) * 4);
-      continue;
-    }
-    const uint32_t* r0 = in + static_cast<size_t>(ty.i0) * cw;
-    const uint32_t* r1 = in + static_cast<size_t>(ty.i1) * cw;
-    for (int ox = ox0; ox < ox1; ++ox) {
-      const Tap& tx = scale_.cols[static_cast<size_t>(ox)];
-      d[ox] = smooth ? Lerp(Lerp(r0[tx.i0], r0[tx.i1], tx.f), Lerp(r1[tx.i0], r1[tx.i1], tx.f), ty.f)
-                     : r0[tx.i0];
-    }
-  }
-  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-  return {t.x + ox0, t.y + oy0, ox1 - ox0, oy1 - oy0};
+  pending_.push_back(r);
 }
 
-// A window shows the canvas one to one: the changed box is copied in and
-// only that box is sent to the screen. Full screen scales the whole canvas
-// into the middle of the surface (smoothly unless by whole multiples).
+// Where the window's surface takes the 8-bit channels of 32-bit pixels as
+// they are; false for any other kind of pixel.
+static bool LayoutOf(const SDL_Surface* s, PixelLayout& layout) {
+  const SDL_PixelFormat* f = s->format;
+  if (f->BytesPerPixel != 4 || s->pitch % 4 != 0 || f->Rloss || f->Gloss || f->Bloss) return false;
+  layout = {f->Rshift, f->Gshift, f->Bshift, f->Amask};
+  return true;
+}
+
+// One to one: the changed box of the canvas is copied in.
+void SdlDisplay::CopyInto(SDL_Surface* out, const SDL_Rect& t, bool whole) {
+  const int cw = canvas_.Width(), ch = canvas_.Height();
+  Canvas::Box box = canvas_.TakeDirty();
+  if (whole) box = {0, 0, cw, ch};
+  if (box.Empty()) return;
+  // The canvas seen as a surface (no copy), 0x00RRGGBB.
+  SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(canvas_.Pixels()), cw,
+                                                       ch, 32, cw * 4, SDL_PIXELFORMAT_RGB888);
+  if (!in) return;
+  SDL_Rect from{box.x, box.y, box.w, box.h};
+  SDL_Rect to{t.x + box.x, t.y + box.y, box.w, box.h};
+  SDL_Rect shown = to;
+  SDL_BlitSurface(in, &from, out, &to);
+  SDL_FreeSurface(in);
+  Pend(shown);
+}
+
+// Scaled (full screen): the rows of the target that changed are made again
+// straight in the surface's own pixel layout, and only they are shown.
+void SdlDisplay::ScaleInto(SDL_Surface* out, const SDL_Rect& t, bool whole) {
+  PixelLayout layout;
+  const bool direct = LayoutOf(out, layout);
+  uint32_t* base = nullptr;
+  int pitch = 0;
+  if (direct) {
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
+    base = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                       static_cast<size_t>(t.y) * out->pitch) + t.x;
+    pitch = out->pitch / 4;
+  } else {
+    if (!shadow_ || shadow_->w != t.w || shadow_->h != t.h) {
+      if (shadow_) SDL_FreeSurface(shadow_);
+      shadow_ = SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_RGB888);
+      if (!shadow_) return;
+      whole = true;
+    }
+    layout = {};
+    base = static_cast<uint32_t*>(shadow_->pixels);
+    pitch = shadow_->pitch / 4;
+  }
+  view_.Show(canvas_, t.w, t.h, base, pitch, layout, whole, made_);
+  if (direct && SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  for (int y = 0; y < t.h;) {
+    if (!made_[static_cast<size_t>(y)]) { ++y; continue; }
+    int end = y + 1;
+    while (end < t.h && made_[static_cast<size_t>(end)]) ++end;
+    SDL_Rect to{t.x, t.y + y, t.w, end - y};
+    if (!direct) {
+      SDL_Rect from{0, y, t.w, end - y};
+      SDL_Rect into = to;
+      SDL_BlitSurface(shadow_, &from, out, &into);
+    }
+    Pend(to);
+    y = end;
+  }
+}
+
+// The canvas goes into the middle of the window's surface: one to one in a
+// window, scaled in full screen; only what changed is made and shown again.
 void SdlDisplay::PresentSurface(bool show) {
   SDL_Surface* out = SDL_GetWindowSurface(window_);
   if (!out) return;
   if (out != shown_surface_) whole_ = true, shown_surface_ = out;
-  Canvas::Box box = canvas_.TakeDirty();
-  const int cw = canvas_.Width(), ch = canvas_.Height();
-  SDL_Rect t = Target();
-  bool one_to_one = t.w == cw && t.h == ch;
-  if (whole_) {
-    box = {0, 0, cw, ch};
-    if (t.x != 0 || t.y != 0 || t.w != out->w || t.h != out->h) SDL_FillRect(out, nullptr, 0);
-  }
-  if (!box.Empty()) {
-    // The canvas seen as a surface (no copy), 0x00RRGGBB.
-    SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(canvas_.Pixels()),
-                                                         cw, ch, 32, cw * 4, SDL_PIXELFORMAT_RGB888);
-    if (!in) return;
-    SDL_Rect shown;
-    if (one_to_one) {
-      SDL_Rect from{box.x, box.y, box.w, box.h};
-      shown = {t.x + box.x, t.y + box.y, box.w, box.h};
-      SDL_Rect to = shown;
-      SDL_BlitSurface(in, &from, out, &to);
-    } else if (out->format->format == SDL_PIXELFORMAT_RGB888 && t.x >= 0 && t.y >= 0 &&
-               t.x + t.w <= out->w && t.y + t.h <= out->h) {
-      shown = ScaleInto(out, t, box);
-    } else {
-      shown = t;
-      SDL_Rect to = t;
-      SDL_BlitScaled(in, nullptr, out, &to);
-    }
-    SDL_FreeSurface(in);
-    if (whole_) shown = {0, 0, out->w, out->h};
-    SDL_UnionRect(&pending_, &shown, &pending_);
-    if (SDL_RectEmpty(&pending_)) pending_ = shown;
-  }
+  const SDL_Rect t = Target();
+  const bool whole = whole_;
   whole_ = false;
-  if (show && !SDL_RectEmpty(&pending_)) {
-    SDL_UpdateWindowSurfaceRects(window_, &pending_, 1);
-    pending_ = {};
+  if (whole) {
+    if (t.x != 0 || t.y != 0 || t.w != out->w || t.h != out->h) SDL_FillRect(out, nullptr, 0);
+    Pend({0, 0, out->w, out->h});
+  }
+  if (t.w == canvas_.Width() && t.h == canvas_.Height()) CopyInto(out, t, whole);
+  else ScaleInto(out, t, whole);
+  if (show && !pending_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, pending_.data(), static_cast<int>(pending_.size()));
+    pending_.clear();
   }
 }
 

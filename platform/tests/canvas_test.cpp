@@ -158,6 +158,24 @@ TEST(PlatformCanvas, StretchNearestAndSmooth) {
   EXPECT_EQ(d.Pixel(0, 3) >> 24, 0u);
 }
 
+// A stretch that runs off the canvas shows the same pixels where it is on
+// it as the whole stretch does, nearest and smooth.
+TEST(PlatformCanvas, ClippedStretchMatchesTheWholeOne) {
+  for (Filter filter : {Filter::Nearest, Filter::Smooth}) {
+    auto pic = platform::MakeImage(5, 4, filter);
+    uint32_t* p = pic->Lock();
+    for (int i = 0; i < 20; ++i) p[i] = 0x0B1D2Fu * static_cast<uint32_t>(i + 1);
+    pic->Unlock();
+    Canvas big = Make(40, 30), part = Make(20, 12);
+    big.DrawImageStretched(*pic, 3, 2, 33, 25);
+    part.DrawImageStretched(*pic, -7, -9, 33, 25);  // big's (10, 11) is part's (0, 0)
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(part.Pixel(x, y), big.Pixel(x + 10, y + 11))
+            << (filter == Filter::Smooth ? "smooth " : "nearest ") << x << "," << y;
+  }
+}
+
 // Drawing a picture again redraws only the rows whose source changed, and
 // reports what was drawn; whatever happens in between, the canvas must end
 // up as if the picture had been drawn afresh.
@@ -224,6 +242,48 @@ TEST(PlatformCanvas, PictureDrawnAgainMatchesAFreshDrawAndReportsOnlyChanges) {
     c.DrawImageStretched(*pic, 0, 0, 12, 9);
     EXPECT_TRUE(matches_fresh(c, 0, 0, 12, 9));
   }
+}
+
+// The display is told the canvas rows drawn on, which rows of the stretched
+// picture were drawn anew, and the columns over the picture that something
+// else covers until the picture is drawn again.
+TEST(PlatformCanvas, DamageTellsThePictureFromOtherDrawing) {
+  auto pic = platform::MakeImage(4, 3);
+  Canvas c = Make(20, 14);
+  c.DrawImageStretched(*pic, 2, 1, 16, 12);
+  Canvas::Damage d;
+  c.TakeDamage(d);
+  const Canvas::Stretched* s = c.LastStretched();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->width, 4);
+  EXPECT_EQ(s->w, 16.0);
+  const uint64_t serial = s->serial;
+
+  pic->Lock()[5] = 0x123456;  // row 1
+  pic->Unlock();
+  c.DrawImageStretched(*pic, 2, 1, 16, 12);
+  c.SetColour(255, 0, 0);
+  c.FillRect(0, 6, 5, 2);     // over the picture's columns 2-4
+  c.Plot(19, 13);             // beside it
+  c.TakeDamage(d);
+  EXPECT_EQ(d.image_rows, (std::vector<uint8_t>{0, 1, 0}));
+  for (int y = 0; y < 14; ++y)  // picture row 1 is canvas rows 5-8
+    EXPECT_EQ(d.rows[static_cast<size_t>(y)], (y >= 5 && y <= 8) || y == 13 ? 1 : 0) << y;
+  EXPECT_EQ(c.Covered()[6], (Canvas::Span{2, 5}));
+  EXPECT_TRUE(c.Covered()[13].Empty()) << "not over the picture";
+  EXPECT_EQ(c.LastStretched()->serial, serial);
+  EXPECT_EQ(c.LastStretched()->pixels[5] & 0xFFFFFF, 0x123456u);
+
+  c.SetColour(255, 255, 255);
+  c.DrawImageStretched(*pic, 2, 1, 16, 12);
+  EXPECT_TRUE(c.Covered()[6].Empty()) << "drawn again over the box";
+  c.TakeDamage(d);
+  EXPECT_EQ(d.image_rows, (std::vector<uint8_t>{0, 0, 0}));
+  EXPECT_FALSE(d.box.Empty());
+  c.DrawImageStretched(*pic, 2, 1, 15, 12);
+  EXPECT_NE(c.LastStretched()->serial, serial) << "another size";
+  c.Resize(20, 14);
+  EXPECT_EQ(c.LastStretched(), nullptr);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(PlatformSdl, FullScreenScalesTheCanvasToFitAndMapsTheMouse) {
 }
 
 // Full screen shows only what changed again; that must look exactly like
-// the whole canvas scaled anew (smoothly here: 30 x 20 fits no screen evenly).
+// the whole canvas scaled anew, the picture stretched on it included.
 TEST_F(PlatformSdl, FullScreenChangesMatchAWholeRedraw) {
   platform::sdl::System sys;
   ASSERT_TRUE(sys.Ok()) << sys.Error();
@@ -108,6 +108,25 @@ TEST_F(PlatformSdl, FullScreenChangesMatchAWholeRedraw) {
   d.Flip();
   d.SetColour(0, 0, 255);
   d.Plot(29, 19);
+  auto picture = platform::MakeImage(6, 4);
+  auto paint = [&](uint32_t colour) {
+    uint32_t* p = picture->Lock();
+    for (int i = 0; i < 24; ++i) p[i] = colour + static_cast<uint32_t>(i) * 0x0A0B0Cu;
+    picture->Unlock();
+  };
+  paint(0x102030);
+  d.SetColour(255, 255, 255);
+  d.DrawImageStretched(*picture, 2, 3, 25, 15);
+  d.Flip();
+  picture->Lock()[8] = 0xFFFFFF;
+  picture->Unlock();
+  d.DrawImageStretched(*picture, 2, 3, 25, 15);
+  d.SetColour(0, 255, 0);
+  d.FillRect(20, 4, 5, 2);  // drawn over it
+  d.Flip();
+  paint(0x403020);
+  d.SetColour(255, 255, 255);
+  d.DrawImageStretched(*picture, 2, 3, 25, 15);
   std::vector<uint32_t> changed, whole;
   int w = 0, h = 0, w2 = 0, h2 = 0;
   ASSERT_TRUE(sys.ReadWindow(changed, w, h));
