@@ -65,6 +65,16 @@ def find_buttons(image, region):
     return found
 
 
+def click_picture(name, region):
+    """Clicks the middle of a picture of assets/dravent/icons shown in a region."""
+    picture = screen.Picture(os.path.join(ICONS, name + ".png"))
+    found = wait_for(lambda: picture.find(screen.screenshot(), region), 10, step=0.5)
+    check(found, "no %s picture" % name)
+    xdo("mousemove", found[0][0] + picture.w // 2, found[0][1] + picture.h // 2)
+    xdo("click", 1)
+    time.sleep(0.5)
+
+
 def text_lines(image, region, dark=100):
     """Lines of dark text in a region, as (top, bottom) pairs."""
     rx, ry, rw, rh = region
@@ -129,9 +139,10 @@ def test_frame_lives_without_documents(s):
     path = s.file("data.bin", bytes(range(64)))
     s.start("data.bin")
     s.menu("f", "c")
-    check(window(r"^Dravent$", 10), "File > Close left no empty frame")
-    s.focus()
-    x, y, w, h = s.rect()
+    frame = window(r"^Dravent$", 10)
+    check(frame, "File > Close left no empty frame")
+    activate(frame)
+    x, y, w, h = geometry(frame)
     xdo("mousemove", x + w // 2, y + h // 2)
     time.sleep(0.5)
     button = screen.Picture(os.path.join(ICONS, "open.png")).find(screen.screenshot(), (x, y, w, 140))
@@ -143,12 +154,12 @@ def test_frame_lives_without_documents(s):
     activate(dialog)
     keys("Escape")
     check(gone(r"^Open$"), "the Open dialog stays")
-    s.focus()
+    activate(frame)
     keys("ctrl+n")
     check(window(r"^Dravent - Hex1$", 10), "Ctrl+N made no document")
     keys("ctrl+w")
     check(window(r"^Dravent$", 10), "Ctrl+W did not close the new document")
-    s.focus()
+    activate(frame)
     keys("ctrl+o")
     dialog = window(r"^Open$", 10)
     check(dialog, "Ctrl+O does nothing with no document")
@@ -158,10 +169,10 @@ def test_frame_lives_without_documents(s):
     keys("Return")
     check(window(r"^Dravent - data\.bin$", 15), "the file did not open")
     check(gone(r"^Open$"), "the Open dialog stays")
-    s.focus()
+    activate(frame)
     keys("ctrl+w")
     check(window(r"^Dravent$", 10), "the document did not close again")
-    s.focus()
+    activate(frame)
     keys("alt+F4")
     check(wait_for(lambda: s.proc.poll() is not None, 15), "Alt+F4 does not end the program")
     check(s.proc.returncode == 0, "ended with status %d" % s.proc.returncode)
@@ -204,19 +215,51 @@ def test_big_file_shows_frame_then_progress(s):
     s.main = window(gui.MAIN, 5)
 
 
+# The View bar after the Tools bar in their row: in a narrow window the View
+# bar is the one cut, with its marked buttons (Byte, Word ...) among the hidden.
+TOOLS_BEFORE_VIEW = (
+    "layout2|name=General;caption=General;state=2106096;dir=1;layer=10;row=0;pos=0;prop=100000;"
+    "bestw=497;besth=38;minw=-1;minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|"
+    "name=View;caption=View;state=2106108;dir=1;layer=10;row=1;pos=290;prop=100000;bestw=258;"
+    "besth=26;minw=-1;minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|"
+    "name=Tools;caption=Tools;state=2106108;dir=1;layer=10;row=1;pos=0;prop=100000;bestw=282;"
+    "besth=26;minw=-1;minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|"
+    "name=Documents;caption=;state=256;dir=5;layer=0;row=0;pos=0;prop=100000;bestw=20;besth=20;"
+    "minw=-1;minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|"
+    "dock_size(1,10,0)=40|dock_size(1,10,1)=28|dock_size(5,0,0)=20|")
+
+
 def test_toolbar_buttons_within_reach_at_420(s):
-    """In a 420-pixel window every button of the three bars shows or is
-    offered by its row's overflow menu, and a button taken from that menu
-    works; at 900 pixels all show and no overflow menu is needed."""
+    """At 900 pixels every button shows and no bar has an overflow menu
+    without entries; in a 420-pixel window every button of the three bars
+    shows or is offered by its row's overflow menu, the marked ones too, and
+    a button taken from that menu works."""
     s.file("data.bin", bytes(256))
     with open(s.settings_path, "a") as f:
-        f.write("[Settings]\nToolbars=15\n")
+        f.write("[Settings]\nToolbars=15\n[Bars]\nLayout=%s\n" % TOOLS_BEFORE_VIEW)
     s.start("data.bin")
     enable_every_button(s)
     check(not buttons_within_reach(s), "buttons hidden at 900 pixels")
+    # Just right of each bar's last button: an overflow button, if any, offers something.
+    x, y, w, h = s.rect()
+    shown = find_buttons(screen.screenshot(), (x, y, w, 140))
+    for bar, names in BARS.items():
+        bx, by = shown[names[-1]]
+        before = screen.screenshot()
+        xdo("mousemove", bx + 26, by + 8)
+        xdo("click", 1)
+        time.sleep(1.0)
+        after = screen.screenshot()
+        keys("Escape", delay=0.6)
+        changed = screen.differences(before, after, (x, by + 24, w, y + h - by - 24))
+        if changed:
+            menu = max(screen.clusters(changed, gap=30), key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))
+            check(text_lines(after, (menu[0] + 2, menu[1] + 2, menu[2] - menu[0] - 4, menu[3] - menu[1] - 4)),
+                  "an empty menu beside the %s bar" % bar)
     resize(s, 420, 500)
     hidden = buttons_within_reach(s)
-    check("about" in hidden, "About is not cut at 420 pixels: %s" % hidden)
+    check("about" in hidden and "ascii_view" in hidden,
+          "About and ASCII View are not cut at 420 pixels: %s" % hidden)
     # About from the General bar's overflow menu.
     x, y, w, h = s.rect()
     general = [n for n in BARS["General"] if n in hidden]
@@ -250,6 +293,8 @@ def test_every_dialog_opens(s):
     """Each dialog opens and closes again; the program writes no toolkit
     warning and raises no assertion on the way."""
     s.file("data.bin", bytes(range(256)))
+    with open(s.settings_path, "a") as f:
+        f.write("[Settings]\nBookmarkFile=1\n")  # the Options' Browse button enabled
     subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=b"Hello", timeout=10)
     s.start("data.bin")
     keys("ctrl+a")
@@ -289,6 +334,22 @@ def test_every_dialog_opens(s):
         check(not windows(r"^dravent$"), "an assertion box stands over %s" % title)
         activate(dialog)
         keys(close, delay=0.5)
+        check(gone(title), "%s stays open" % title)
+    # The folder dialog, from the Browse button on the Options' Bookmarks page.
+    s.menu("t", "o")
+    options = window(r"^Options$", 15)
+    check(options, "Options did not open")
+    activate(options)
+    time.sleep(0.5)
+    click_picture("tab_bookmarks", geometry(options))
+    click_picture("browse", geometry(options))
+    folder = window(r"^Select folder$", 15)
+    check(folder, "Browse opened no folder dialog")
+    time.sleep(0.5)
+    check(not s.faults(), "opening the folder dialog: %s" % s.faults()[:3])
+    for dialog, title in ((folder, r"^Select folder$"), (options, r"^Options$")):
+        activate(dialog)
+        keys("Escape", delay=0.5)
         check(gone(title), "%s stays open" % title)
 
 
