@@ -45,9 +45,9 @@ class StatusBarProgress : public ProgressDisplay {
       status->SetStatusText(wxEmptyString, 0);
       wxRect pane;
       status->GetFieldRect(0, pane);
-      // The gauge at the pane's right, 150 pixels or what a narrow pane
-      // holds; the text in the rest, never under the gauge or the next pane.
-      const int gaugeWidth = bar ? std::clamp(pane.width - 8, 0, 150) : 0;
+      // The gauge's place at the pane's right, 150 pixels or what a narrow
+      // pane holds; the text in the rest, never under the gauge or the next pane.
+      const int gaugeWidth = std::clamp(pane.width - 8, 0, 150);
       const int gaugeX = pane.GetRight() - 4 - gaugeWidth;
       text_ = new wxStaticText(status, wxID_ANY, DisplayString(text), wxPoint(pane.x + 3, pane.y + 2),
                                wxSize(std::max(gaugeX - 4 - pane.x - 3, 1), pane.height - 2),

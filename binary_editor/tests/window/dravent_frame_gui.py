@@ -33,6 +33,12 @@ def screen_size():
     raise gui.Failure("no screen size")
 
 
+def on_screen(rect, width, height, title=20):
+    """A window's inside and its title bar lie wholly on the screen."""
+    x, y, w, h = rect
+    return x >= 0 and y - title >= 0 and x + w <= width and y + h <= height
+
+
 def activate(wid):
     xdo("windowactivate", "--sync", wid)
     time.sleep(0.3)
@@ -290,8 +296,9 @@ def test_status_panes_give_way_at_420(s):
 
 
 def test_every_dialog_opens(s):
-    """Each dialog opens and closes again; the program writes no toolkit
-    warning and raises no assertion on the way."""
+    """Each dialog opens wholly on the screen and closes again; the program
+    writes no toolkit warning and raises no assertion on the way."""
+    width, height = screen_size()
     s.file("data.bin", bytes(range(256)))
     with open(s.settings_path, "a") as f:
         f.write("[Settings]\nBookmarkFile=1\n")  # the Options' Browse button enabled
@@ -330,6 +337,8 @@ def test_every_dialog_opens(s):
         dialog = window(title, 15)
         check(dialog, "%s did not open" % title)
         time.sleep(0.5)
+        check(on_screen(geometry(dialog), width, height), "%s %s lies off the %dx%d screen"
+              % (title, geometry(dialog), width, height))
         check(not s.faults(), "opening %s: %s" % (title, s.faults()[:3]))
         check(not windows(r"^dravent$"), "an assertion box stands over %s" % title)
         activate(dialog)
@@ -367,7 +376,7 @@ def test_frame_and_splash_on_the_screen(s):
     check(splash, "no splash")
     x, y, w, h = frame
     title = 30
-    check(x >= 0 and y - title >= 0 and x + w <= width and y + h <= height,
+    check(on_screen(frame, width, height, title),
           "the frame %s does not lie on the %dx%d screen" % (frame, width, height))
     # Centred on the frame with its title bar, give or take the bar's height.
     fx, fy = x + w / 2, y - title / 2 + h / 2
@@ -437,7 +446,7 @@ def test_small_screen_every_control_within_reach(s):
     s.start("data.bin", place=False)
     time.sleep(3.0)  # past the splash
     x, y, w, h = s.rect()
-    check(x >= 0 and y - 20 >= 0 and x + w <= width and y + h <= height,
+    check(on_screen((x, y, w, h), width, height),
           "the frame %s does not lie on the %dx%d screen" % ((x, y, w, h), width, height))
     enable_every_button(s)
     buttons_within_reach(s)
