@@ -484,7 +484,7 @@ void MainFrame::FitBars() {
 }
 
 void MainFrame::OnBarOverflow(wxAuiToolBarEvent& event) {
-  auto* bar = wxDynamicCast(event.GetEventObject(), wxAuiToolBar);
+  auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
   if (bar == nullptr) return;
   // Every button that does not fit, in the bar's order, its groups apart.
   wxMenu menu;
@@ -858,7 +858,7 @@ void MainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
   const int id = event.GetId();
   // A window's own update (the frame, a bar, the notebook, the combo) is no
   // command: disabling it with no document open would leave the frame dead.
-  if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow); window && window->GetId() == id) {
+  if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()); window && window->GetId() == id) {
     event.Skip();
     return;
   }

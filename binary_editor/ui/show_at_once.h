@@ -34,7 +34,7 @@ inline void ShowAtOnce(wxTopLevelWindow* window) {
 // size when they are laid out.
 inline void GrowLists(wxWindow* window) {
   for (wxWindow* child : window->GetChildren()) {
-    if (wxDynamicCast(child, wxListBox)) {
+    if (dynamic_cast<wxListBox*>(child)) {
       const wxSize size = child->GetSize();
       child->SetSize(std::max(size.x, 120), std::max(size.y, 120));
     }
