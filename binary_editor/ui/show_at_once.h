@@ -29,12 +29,12 @@ inline void ShowAtOnce(wxTopLevelWindow* window) {
 }
 
 // A list box on a page not yet laid out keeps the toolkit's smallest size,
-// less than its scroll bars need, until the page first shows; the lists of
-// a window about to show start larger, and their sizers give them their
-// size when they are laid out.
+// less than its scroll bars need, until the page first shows; the sizer-held
+// lists of a window about to show start larger, and their sizers give them
+// their size when they are laid out.
 inline void GrowLists(wxWindow* window) {
   for (wxWindow* child : window->GetChildren()) {
-    if (dynamic_cast<wxListBox*>(child)) {
+    if (dynamic_cast<wxListBox*>(child) && child->GetContainingSizer() != nullptr) {
       const wxSize size = child->GetSize();
       child->SetSize(std::max(size.x, 120), std::max(size.y, 120));
     }

@@ -340,7 +340,9 @@ def test_every_dialog_opens(s):
         check(on_screen(geometry(dialog), width, height), "%s %s lies off the %dx%d screen"
               % (title, geometry(dialog), width, height))
         check(not s.faults(), "opening %s: %s" % (title, s.faults()[:3]))
-        check(not windows(r"^dravent$"), "an assertion box stands over %s" % title)
+        # The toolkit's assertion box bears the program's name (its tool tips do too).
+        check(not [b for b in boxes_of(s.proc.pid) if xdo("getwindowname", b) == "dravent"],
+              "an assertion box stands over %s" % title)
         activate(dialog)
         keys(close, delay=0.5)
         check(gone(title), "%s stays open" % title)
