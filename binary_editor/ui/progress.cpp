@@ -70,11 +70,13 @@ class StatusBarProgress : public ProgressDisplay {
   }
 
   void HideProgress() override {
+    // The gauge goes first: the pane's own text, put back, may paint at
+    // once, and must never show beside it.
+    if (gauge_ != nullptr) gauge_->Destroy();
     if (text_ != nullptr) {
       text_->Destroy();
       if (wxStatusBar* status = frame_->GetStatusBar()) status->SetStatusText(paneText_, 0);
     }
-    if (gauge_ != nullptr) gauge_->Destroy();
     text_ = nullptr;
     gauge_ = nullptr;
     if (busy_) wxEndBusyCursor();
