@@ -1,6 +1,7 @@
 // dravent: multi-document binary file editor. Reads the settings, installs
 // the message box and beep for the document code, opens the file named on
 // the command line (or a new document) and writes the settings at exit.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -17,8 +18,10 @@
 #include "binary_editor/ui/file_names.h"
 #include "binary_editor/ui/help.h"
 #include "binary_editor/ui/main_frame.h"
+#include "binary_editor/ui/message_box.h"
 #include "binary_editor/ui/progress.h"
 #include "binary_editor/ui/settings_store.h"
+#include "binary_editor/ui/show_at_once.h"
 #include "binary_editor/ui/view_model.h"
 
 namespace {
@@ -44,8 +47,8 @@ int ShowDraventMessage(const dravent::DraventMessage& message) {
     default: break;
   }
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  const int answer = wxMessageBox(dravent::ui::DisplayString(message.text),
-                                  dravent::ui::DisplayString(message.caption), style, parent);
+  const int answer = dravent::ui::ShowMessageBox(parent, dravent::ui::DisplayString(message.text),
+                                                 dravent::ui::DisplayString(message.caption), style);
   if (answer == wxYES) return dravent::kIdYes;
   if (answer == wxNO) return dravent::kIdNo;
   if (answer == wxCANCEL) return dravent::kIdCancel;
@@ -65,6 +68,7 @@ class DraventApp : public wxApp {
     state.insertMode = 1;
 
     dravent::ui::InitHelp();
+    dravent::ui::InstallDialogLayoutAdapter();
 
     auto* frame = new dravent::ui::MainFrame();
     dravent::ui::InstallProgressDisplay(frame);
@@ -74,33 +78,48 @@ class DraventApp : public wxApp {
       config->SetPath("/");
     }
     SetTopWindow(frame);
-    // Files named on the command line open before the window shows; when
-    // none of them opens (missing, a folder, unreadable) the program ends
-    // after the message, as it does when it cannot start.
-    bool named = false, opened = false;
-    for (const std::string& argument : g_arguments) {
-      if (argument.empty() || argument[0] == '-') continue;
-      named = true;
-      opened = frame->OpenDocument(dravent::ui::FileNameString(argument)) || opened;
-    }
-    if (named && !opened) {
-      frame->Destroy();
-      return false;
-    }
-    if (!opened) frame->NewDocument();
+    const bool named = std::any_of(g_arguments.begin(), g_arguments.end(),
+                                   [](const std::string& a) { return !a.empty() && a[0] != '-'; });
+    if (!named) frame->NewDocument();
     frame->Show();
     dravent::ui::ShowSplashWindow(frame);
-    // The tip waits until the window is on the screen, then shows above it.
-    if (!named) CallAfter([frame] { dravent::ui::ShowTipOfTheDayDialog(frame, true); });
+    if (named) {
+      // Files named on the command line open once the window is on the
+      // screen, so a big one shows its progress there. When none of them
+      // opens (missing, a folder, unreadable) the program ends after the
+      // message, as it does when it cannot start.
+      CallAfter([this, frame] {
+        bool opened = false;
+        for (const std::string& argument : g_arguments) {
+          if (argument.empty() || argument[0] == '-') continue;
+          opened = frame->OpenDocument(dravent::ui::FileNameString(argument)) || opened;
+        }
+        if (!opened) {
+          failed_ = true;
+          frame->Destroy();
+        }
+      });
+    } else {
+      // The tip waits until the window is on the screen, then shows above it.
+      CallAfter([frame] { dravent::ui::ShowTipOfTheDayDialog(frame, true); });
+    }
     return true;
+  }
+
+  int OnRun() override {
+    const int status = wxApp::OnRun();
+    return failed_ ? 1 : status;
   }
 
   int OnExit() override {
     dravent::SetProgressDisplay(nullptr);
     dravent::view::InternalClipboard().clear();
-    dravent::ui::SaveSettings();
+    if (!failed_) dravent::ui::SaveSettings();  // a start that opened nothing changed nothing
     return wxApp::OnExit();
   }
+
+ private:
+  bool failed_ = false;  // no file named on the command line opened
 };
 
 }  // namespace

@@ -199,7 +199,7 @@ class BytesPerRowDialog : public wxDialog {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(fixed_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     row->Add(number_, 0, wxALIGN_CENTER_VERTICAL);
-    row->Add(spin_, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND);
+    row->Add(spin_, 0, wxALIGN_CENTER_VERTICAL);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(row, 0, wxALL, 10);
     top->Add(dynamic_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);

@@ -12,6 +12,8 @@ class DraventViewAccess;
 
 // Splash window over the main window (closes after 2.5 s, on a key or a click).
 void ShowSplashWindow(wxWindow* mainFrame);
+// Takes the splash away at once (a message box shows in its place).
+void HideSplashWindow();
 // Tip of the Day. atStartup: only shows when the "Tip"/"StartUp" setting allows.
 void ShowTipOfTheDayDialog(wxWindow* parent, bool atStartup);
 

@@ -1,12 +1,12 @@
 #include "binary_editor/ui/help.h"
 
-
 #include <wx/cshelp.h>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
 
+#include "binary_editor/ui/show_at_once.h"
 #include "platform/embed.h"
 
 namespace dravent::ui {
@@ -14,6 +14,20 @@ namespace dravent::ui {
 namespace {
 
 const char kBook[] = "memory:dravent_help/dravent.hhp";
+
+// The help book's frame shows at once, its lists grown (see show_at_once.h).
+class HelpController : public wxHtmlHelpController {
+ public:
+  using wxHtmlHelpController::wxHtmlHelpController;
+
+ protected:
+  wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
+    wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+    ShowAtOnce(frame);
+    GrowLists(frame);
+    return frame;
+  }
+};
 
 wxHtmlHelpController* Controller() {
   static wxHtmlHelpController* controller = nullptr;
@@ -29,7 +43,7 @@ wxHtmlHelpController* Controller() {
                                  bytes.size());
     }
   }
-  controller = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr);
+  controller = new HelpController(wxHF_DEFAULT_STYLE, nullptr);
   controller->SetTitleFormat("Dravent Help: %s");
   if (!controller->AddBook(kBook, false)) {
     delete controller;

@@ -6,9 +6,11 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
+#include <wx/aui/framemanager.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/cshelp.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -25,7 +27,9 @@
 #include "binary_editor/ui/file_names.h"
 #include "binary_editor/ui/help.h"
 #include "binary_editor/ui/hex_view.h"
+#include "binary_editor/ui/message_box.h"
 #include "binary_editor/ui/printing.h"
+#include "binary_editor/ui/show_at_once.h"
 
 namespace dravent::ui {
 
@@ -161,9 +165,9 @@ void ShowAboutDialog(wxWindow* parent) {
   if (wxGetDiskSpace(".", &total, &freeDisk))
     disk = wxString::Format("%lu KB Free on %s", static_cast<unsigned long>((freeDisk / 1024).GetValue()),
                             wxGetCwd());
-  wxMessageBox("Dravent Version 2.0 Beta\n\nPhysical Memory Available: " + memory +
-                   "\nDisk Space: " + disk,
-               "About Dravent", wxOK | wxICON_INFORMATION, parent);
+  ShowMessageBox(parent, "Dravent Version 2.0 Beta\n\nPhysical Memory Available: " + memory +
+                             "\nDisk Space: " + disk,
+                 "About Dravent", wxOK | wxICON_INFORMATION);
 }
 
 const char* const kBarNames[3] = {"General", "View", "Tools"};
@@ -177,6 +181,8 @@ MainFrame::MainFrame()
       history_(static_cast<size_t>(std::clamp(AppState().settings.mruLen, 1, 9))),
       timer_(this) {
   g_mainFrame = this;
+  ShowAtOnce(this);
+  PlaceOnScreen();
   SetDropTarget(new FileDropTarget(this));
   aui_.SetManagedWindow(this);
   BuildMenus();
@@ -214,9 +220,22 @@ MainFrame::MainFrame()
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateUi, this);
   Bind(wxEVT_TIMER, &MainFrame::OnTimer, this);
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    ScheduleFitBars();
+    e.Skip();
+  });
   notebook_->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
   notebook_->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &MainFrame::OnPageClose, this);
   timer_.Start(250);
+}
+
+void MainFrame::PlaceOnScreen() {
+  // 900 x 640, or what the screen's work area holds with room for the
+  // window manager's frame, in the middle of that area.
+  const int index = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+  const wxSize size(std::min(900, area.width - 10), std::min(640, area.height - 40));
+  SetSize(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2, size.x, size.y);
 }
 
 MainFrame::~MainFrame() {
@@ -368,12 +387,22 @@ void MainFrame::BuildToolbars() {
   const char* captions[3] = {"General", "View", "Tools"};
   for (int i = 0; i < 3; ++i) {
     wxAuiToolBar* bar = bars_[i];
+    // The overflow button shows only while the bar is cut (FitBars).
+    bar->SetOverflowVisible(false);
     bar->Realize();
+    naturalSizes_[i][0] = bar->GetHintSize(wxAUI_DOCK_TOP);
+    naturalSizes_[i][1] = bar->GetHintSize(wxAUI_DOCK_LEFT);
     bar->SetHelpText(wxString("The ") + captions[i] + " toolbar. Drag its handle to float it or to "
                      "dock it on another side of the window.");
     // The bars also work while floating in their own window.
     bar->Bind(wxEVT_TOOL, &MainFrame::OnCommand, this);
+    bar->Bind(wxEVT_MENU, &MainFrame::OnCommand, this);  // the overflow menu
     bar->Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateUi, this);
+    bar->Bind(wxEVT_AUITOOLBAR_OVERFLOW_CLICK, &MainFrame::OnBarOverflow, this);
+    bar->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      ScheduleFitBars();
+      e.Skip();
+    });
     wxAuiPaneInfo pane;
     pane.Name(kBarNames[i]).Caption(captions[i]).ToolbarPane().Top().Row(i == 0 ? 0 : 1)
         .Position(i == 2 ? 1 : 0);
@@ -400,11 +429,95 @@ void MainFrame::SaveBarLayout() {
   if (wxConfigBase* config = wxConfigBase::Get(false)) config->Write("/Bars/Layout", aui_.SavePerspective());
 }
 
+void MainFrame::ScheduleFitBars() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  CallAfter([this] { FitBars(); });
+}
+
+// A docked bar longer than the room it has is cut to that room and shows its
+// overflow button, whose menu offers the buttons that do not fit; a bar with
+// room shows all its buttons and no overflow button.
+void MainFrame::FitBars() {
+  fitPending_ = false;
+  const wxSize client = GetClientSize();
+  // Bars docked on the left or right end where those docked at the bottom begin.
+  int bottom = client.y;
+  for (wxAuiToolBar* bar : bars_) {
+    const wxAuiPaneInfo& pane = aui_.GetPane(bar);
+    if (pane.IsOk() && pane.IsShown() && pane.IsDocked() && pane.dock_direction == wxAUI_DOCK_BOTTOM)
+      bottom = std::min(bottom, bar->GetPosition().y);
+  }
+  // Cutting one bar moves those after it in its row: a few rounds settle them.
+  for (int round = 0; round < 4; ++round) {
+    bool changed = false;
+    for (int index = 0; index < 3; ++index) {
+      wxAuiToolBar* bar = bars_[index];
+      wxAuiPaneInfo& pane = aui_.GetPane(bar);
+      if (!pane.IsOk() || !pane.IsShown()) continue;
+      const bool horizontal = pane.IsFloating() || pane.dock_direction == wxAUI_DOCK_TOP ||
+                              pane.dock_direction == wxAUI_DOCK_BOTTOM;
+      const int overflow = bar->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
+      const wxSize natural = naturalSizes_[index][horizontal ? 0 : 1];  // all buttons, no overflow button
+      const int whole = horizontal ? natural.x : natural.y;
+      int room = whole;  // a floating bar takes what it needs
+      if (pane.IsDocked()) {
+        const wxPoint at = bar->GetPosition();
+        room = horizontal ? client.x - at.x : bottom - at.y;
+      }
+      const bool cut = whole > room;
+      if (bar->GetOverflowVisible() != cut) {
+        bar->SetOverflowVisible(cut);
+        bar->Realize();
+        changed = true;
+      }
+      const int length = cut ? std::max(room, 2 * overflow) : whole;
+      const wxSize size = horizontal ? wxSize(length, natural.y) : wxSize(natural.x, length);
+      if (pane.best_size != size) {
+        pane.BestSize(size);
+        changed = true;
+      }
+    }
+    if (!changed) break;
+    aui_.Update();
+  }
+}
+
+void MainFrame::OnBarOverflow(wxAuiToolBarEvent& event) {
+  auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
+  if (bar == nullptr) return;
+  // Every button that does not fit, in the bar's order, its groups apart.
+  wxMenu menu;
+  bool group = false;
+  for (int i = 0; i < static_cast<int>(bar->GetToolCount()); ++i) {
+    wxAuiToolBarItem* item = bar->FindToolByIndex(i);
+    if (item == nullptr || bar->GetToolFitsByIndex(i)) continue;
+    if (item->GetKind() == wxITEM_SEPARATOR) {
+      group = menu.GetMenuItemCount() > 0;
+      continue;
+    }
+    const CommandInfo* c = FindCommand(item->GetId());
+    if (c == nullptr) continue;  // the bookmark combo: Tools > Bookmarks does its work
+    if (group) menu.AppendSeparator();
+    group = false;
+    auto* entry = new wxMenuItem(&menu, c->id, c->name, c->help,
+                                 c->kind == wxITEM_NORMAL ? wxITEM_NORMAL : wxITEM_CHECK);
+    if (c->kind == wxITEM_NORMAL) entry->SetBitmap(Picture(c->picture));
+    menu.Append(entry);
+  }
+  if (menu.GetMenuItemCount() == 0) return;
+  const wxSize size = bar->GetClientSize();
+  const bool horizontal = size.x >= size.y;
+  bar->PopupMenu(&menu, horizontal ? wxPoint(event.GetClickPoint().x, size.y)
+                                   : wxPoint(size.x, event.GetClickPoint().y));
+}
+
 bool MainFrame::BarShown(int index) { return aui_.GetPane(bars_[index]).IsShown(); }
 
 void MainFrame::ShowBar(int index, bool show) {
   aui_.GetPane(bars_[index]).Show(show);
   aui_.Update();
+  ScheduleFitBars();
 }
 
 void MainFrame::SizeStatusPanes() {
@@ -415,16 +528,45 @@ void MainFrame::SizeStatusPanes() {
     for (const char* text : texts) widest = std::max(widest, status->GetTextExtent(text).x);
     return widest + 2 * status->GetBorderX() + 16;
   };
-  const int widths[6] = {
-      -1,
+  paneWidths_ = {
+      width({"Ready"}),
       width({"Ln 99999999,  Col 99999", "Addr: 0x00000000", "Addr: 2147483647"}),
       width({"OVR"}),
       width({"CAP"}),
       width({"NUM"}),
       width({"SCRL"}),
   };
-  status->SetStatusWidths(6, widths);
   status->SetMinHeight(status->GetTextExtent("Ay").y + 2 * status->GetBorderY());
+  FitStatusPanes();
+  status->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    FitStatusPanes();
+    e.Skip();
+  });
+}
+
+// Pane 0 takes the room the others leave. When the bar is too narrow for
+// them all, pane 0 gives way down to a short word, then the panes on the
+// right give way, SCRL first, then NUM, CAP and OVR; pane 0 keeps what is
+// left beside the cursor position. No pane ever lies over another.
+void MainFrame::FitStatusPanes() {
+  wxStatusBar* status = GetStatusBar();
+  if (status == nullptr) return;
+  int widths[6] = {-1, paneWidths_[1], paneWidths_[2], paneWidths_[3], paneWidths_[4], paneWidths_[5]};
+  const auto apply = [&] {
+    status->SetStatusWidths(6, widths);
+    wxRect first;
+    return status->GetFieldRect(0, first) ? first.width : 0;
+  };
+  int room = apply();
+  for (int pane = 5; pane >= 2 && room < paneWidths_[0]; --pane) {
+    widths[pane] = 0;
+    room = apply();
+  }
+  if (room < 0) {
+    // Not even the cursor position fits: it takes what there is.
+    widths[1] = std::max(paneWidths_[1] + room, 0);
+    apply();
+  }
 }
 
 ChildFrame* MainFrame::ActiveChild() {
@@ -574,8 +716,8 @@ bool MainFrame::ClosePage(int index) {
   const bool lastView = ViewsOf(&doc).size() == 1;
   if (lastView && doc.IsModified()) {
     notebook_->SetSelection(index);
-    const int answer = wxMessageBox("Save changes to " + child->BaseTitle() + "?",
-                                    "Dravent", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+    const int answer = ShowMessageBox(this, "Save changes to " + child->BaseTitle() + "?", "Dravent",
+                                      wxYES_NO | wxCANCEL | wxICON_QUESTION);
     if (answer == wxCANCEL) return false;
     if (answer == wxYES && !SaveDocument(child, false)) return false;
   }
@@ -729,6 +871,12 @@ void MainFrame::OnCommand(wxCommandEvent& event) {
 
 void MainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
   const int id = event.GetId();
+  // A window's own update (the frame, a bar, the notebook, the combo) is no
+  // command: disabling it with no document open would leave the frame dead.
+  if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()); window && window->GetId() == id) {
+    event.Skip();
+    return;
+  }
   HexView* view = ActiveView();
   switch (id) {
     case kCmdFileNew: case kCmdFileOpen: case kCmdAppExit: case kCmdToolsOptions:

@@ -4,6 +4,7 @@
 // tiled side by side or one above the other, and the 250 ms DataTip clock.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 class wxAuiNotebook;
 class wxAuiNotebookEvent;
 class wxAuiToolBar;
+class wxAuiToolBarEvent;
 
 namespace dravent {
 class CDraventDoc;
@@ -59,9 +61,14 @@ class MainFrame : public wxFrame {
   wxFileHistory history_;
 
  private:
+  void PlaceOnScreen();
   void BuildMenus();
   void BuildToolbars();
   void SizeStatusPanes();
+  void FitStatusPanes();
+  void ScheduleFitBars();
+  void FitBars();
+  void OnBarOverflow(wxAuiToolBarEvent& event);
   void RestoreBarLayout();
   void SaveBarLayout();
   void OnCommand(wxCommandEvent& event);
@@ -85,6 +92,9 @@ class MainFrame : public wxFrame {
   HexView* tipView_ = nullptr;
   int hoverCounter_ = 51;
   int newCount_ = 0;
+  std::array<int, 6> paneWidths_{};  // each status pane's width for its widest text
+  bool fitPending_ = false;
+  wxSize naturalSizes_[3][2];  // each bar laid out along and across, every button shown
 };
 
 MainFrame* TheMainFrame();

@@ -4,6 +4,7 @@
 // every 50 ms); HideProgress removes both.
 #include "binary_editor/ui/progress.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <wx/evtloop.h>
@@ -44,13 +45,16 @@ class StatusBarProgress : public ProgressDisplay {
       status->SetStatusText(wxEmptyString, 0);
       wxRect pane;
       status->GetFieldRect(0, pane);
-      const int right = pane.GetRight();
+      // The gauge's place at the pane's right, 150 pixels or what a narrow
+      // pane holds; the text in the rest, never under the gauge or the next pane.
+      const int gaugeWidth = std::clamp(pane.width - 8, 0, 150);
+      const int gaugeX = pane.GetRight() - 4 - gaugeWidth;
       text_ = new wxStaticText(status, wxID_ANY, DisplayString(text), wxPoint(pane.x + 3, pane.y + 2),
-                               wxSize(std::max(right - 155 - pane.x - 3, 10), pane.height - 2),
+                               wxSize(std::max(gaugeX - 4 - pane.x - 3, 1), pane.height - 2),
                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
-      if (bar) {
+      if (bar && gaugeWidth > 0) {
         gauge_ = new wxGauge(status, wxID_ANY, kGaugeRange,
-                             wxPoint(right - 155, pane.y + pane.height / 2 - 6), wxSize(150, 13));
+                             wxPoint(gaugeX, pane.y + pane.height / 2 - 6), wxSize(gaugeWidth, 13));
       }
     }
     last_ = {};
@@ -66,11 +70,13 @@ class StatusBarProgress : public ProgressDisplay {
   }
 
   void HideProgress() override {
+    // The gauge goes first: the pane's own text, put back, may paint at
+    // once, and must never show beside it.
+    if (gauge_ != nullptr) gauge_->Destroy();
     if (text_ != nullptr) {
       text_->Destroy();
       if (wxStatusBar* status = frame_->GetStatusBar()) status->SetStatusText(paneText_, 0);
     }
-    if (gauge_ != nullptr) gauge_->Destroy();
     text_ = nullptr;
     gauge_ = nullptr;
     if (busy_) wxEndBusyCursor();

@@ -139,6 +139,13 @@ key_opens() {
   return 1
 }
 
+# no_assertion WHAT: fails when the program's output holds a wx assertion
+# ("file(line): assert ... failed"), each of which also shows a box that
+# waits for an answer; WHAT says where the test was.
+no_assertion() {
+  if grep -q '): assert ' "$work/out.txt" 2>/dev/null; then fail "a wx assertion at $1"; fi
+}
+
 # True once $pid has ended, waiting up to $1 tenths of a second.
 ends_within() {
   for _ in $(seq "$1"); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done

@@ -347,12 +347,7 @@ def main():
     if not shutil.which("xclip"):
         print("skipped: xclip missing")
         return 77
-    if os.environ.get("DRAVENT_GUI_INNER") != "1" and shutil.which("xvfb-run"):
-        env = dict(os.environ, DRAVENT_GUI_INNER="1")
-        return subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable,
-                                os.path.abspath(__file__)] + sys.argv[1:], env=env)
-    gui.TESTS = TESTS
-    return gui.main()
+    return gui.run([("1280x1024", TESTS)])
 
 
 if __name__ == "__main__":

@@ -69,14 +69,32 @@ class Session:
             f.write(data)
         return path
 
-    def start(self, *args, cwd=None, title=MAIN):
-        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                   TEMP=self.dir)
+    def env(self):
+        # GTK's settings in memory: without a session bus the file dialogs
+        # would warn about every setting they keep.
+        return dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                    TEMP=self.dir, GSETTINGS_BACKEND="memory")
+
+    def launch(self, *args, cwd=None):
+        """Starts the program, its output going to the log; waits for nothing."""
         self.log = open(os.path.join(self.dir, "log.txt"), "a")
-        self.proc = subprocess.Popen([PROGRAM] + list(args), cwd=cwd or self.dir, env=env,
+        self.proc = subprocess.Popen([PROGRAM] + list(args), cwd=cwd or self.dir, env=self.env(),
                                      stdout=self.log, stderr=subprocess.STDOUT)
+
+    def faults(self):
+        """Lines of the log that no run may show (see FAULTS)."""
+        path = os.path.join(self.dir, "log.txt")
+        text = open(path, errors="replace").read() if os.path.exists(path) else ""
+        return [l for l in text.splitlines() if FAULTS.search(l)]
+
+    def start(self, *args, cwd=None, title=MAIN, place=True):
+        """Starts the program and waits for its main window; with place, puts
+        it at the top left at 900 x 640 and waits out the splash."""
+        self.launch(*args, cwd=cwd)
         self.main = window(title, 30)
         check(self.main, "no main window")
+        if not place:
+            return
         # A fixed place and size: the default 900 x 640 at the top left. The
         # window is taken afresh each time: a slow start may still change it.
         for _ in range(10):
@@ -159,6 +177,35 @@ def missing_pictures(image, region, names):
 def band(rect, top=130, bottom=40):
     x, y, w, h = rect
     return (x + 2, y + top, w - 4, h - top - bottom)
+
+
+def boxes_of(pid):
+    """The visible dialog windows (message boxes among them) of a process."""
+    return [w for w in xdo("search", "--onlyvisible", "--pid", pid).split()
+            if "_NET_WM_WINDOW_TYPE_DIALOG" in run_text("xprop", "-id", w, "_NET_WM_WINDOW_TYPE")]
+
+
+def status_strip(rect):
+    """The status bar: the window's last line, without the size grip."""
+    x, y, w, h = rect
+    return (x + 2, y + h - 26, w - 24, 24)
+
+
+def gauge_and_text(image, strip):
+    """The progress gauge in the status strip: its left edge and the number
+    of text shapes left of it; None when no gauge shows."""
+    # The gauge: a run of the bar's blue; the text: the shapes left of it.
+    sx, sy, sw, sh = strip
+    for j in range(sy, sy + sh):
+        row = image.row(j, sx, sx + sw)
+        run = 0
+        for i in range(sw):
+            r, b = row[i * 3], row[i * 3 + 2]
+            run = run + 1 if b > 150 and b - r > 60 else 0
+            if run >= 4:
+                bar = sx + i - run + 1
+                return bar, sum(g[2] for g in screen.glyph_groups(image, (sx, sy, bar - sx - 6, sh)))
+    return None
 
 
 # ---------------------------------------------------------------- tests
@@ -359,7 +406,7 @@ def test_status_panes_whole(s):
     image = screen.screenshot()
     # The status bar is the window's last line; its shapes grouped by words:
     # "Ready", "Addr: 0x00000000" (16 shapes), "OVR" (3 shapes).
-    strip = (x + 2, y + h - 26, w - 24, 24)
+    strip = status_strip((x, y, w, h))
     counts = [g[2] for g in screen.glyph_groups(image, strip)]
     check(counts[-2:] == [16, 3], "status pane shapes %s, not [..., 16, 3]" % counts)
 
@@ -373,24 +420,13 @@ def test_progress_during_long_save(s):
         f.truncate(768 << 20)  # holes: quick to make, read as zeros
     s.start("big.bin")
     x, y, w, h = s.rect()
-    strip = (x + 2, y + h - 26, w - 24, 24)
+    strip = status_strip((x, y, w, h))
     keys("Insert", "4", "1")  # overwrite mode: one byte changed, nothing moved
     xdo("mousemove", x + 450, y + 5)
     check(wait_for(lambda: window(r"^Dravent - big\.bin \*$", 0.1), 5), "the edit did not mark the document")
 
     def bar_and_text(image):
-        # The gauge: a run of the bar's blue; the text: the shapes left of it.
-        sx, sy, sw, sh = strip
-        for j in range(sy, sy + sh):
-            row = image.row(j, sx, sx + sw)
-            run = 0
-            for i in range(sw):
-                r, b = row[i * 3], row[i * 3 + 2]
-                run = run + 1 if b > 150 and b - r > 60 else 0
-                if run >= 4:
-                    bar = sx + i - run + 1
-                    return bar, sum(g[2] for g in screen.glyph_groups(image, (sx, sy, bar - sx - 6, sh)))
-        return None
+        return gauge_and_text(image, strip)
 
     # Keys pressed while the save runs wait for it; the display goes on.
     keys("ctrl+s", "Down", "Down", delay=0)
@@ -421,7 +457,7 @@ def test_missing_file_or_folder_ends(s):
         proc = subprocess.Popen([PROGRAM, name], cwd=s.dir, env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            shown = wait_for(lambda: xdo("search", "--onlyvisible", "--pid", proc.pid).split(), 20)
+            shown = wait_for(lambda: boxes_of(proc.pid), 20)
             check(shown, "no message for %s" % name)
             box = shown[-1]
             check(not windows(MAIN), "a document window opened for %s" % name)
@@ -512,7 +548,18 @@ TESTS = [test_wheel_scrolls_rows, test_toolbars_float_dock_and_fit, test_print_t
          test_title_and_tip_at_start, test_bin_registration_on_request]
 
 
-def main():
+# What the program must never write: sanitizer reports, toolkit warnings and
+# assertions (a wx assertion also shows a box that waits for an answer).
+FAULTS = re.compile(r"runtime error:|AddressSanitizer|Gtk-CRITICAL|Gtk-WARNING|Gdk-CRITICAL|"
+                    r"GLib-CRITICAL|GLib-GObject-CRITICAL|GLib-GObject-WARNING|\*\*\* BUG \*\*\*|"
+                    r"pixman|\): assert ")
+
+
+def run(groups):
+    """Runs the tests named on the command line (every test when none is named):
+    each group under its own Xvfb with a screen of its size, "WxH", and the
+    openbox window manager. groups: [(screen size, [test functions])].
+    Returns the exit status."""
     global PROGRAM
     PROGRAM = os.path.abspath(sys.argv[1])
     wanted = sys.argv[2:]
@@ -520,15 +567,23 @@ def main():
         if not shutil.which(tool):
             print("skipped: %s missing" % tool)
             return 77
-    if os.environ.get("DRAVENT_GUI_INNER") != "1":
-        env = dict(os.environ, DRAVENT_GUI_INNER="1")
-        return subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable,
-                                os.path.abspath(__file__)] + sys.argv[1:], env=env)
+    inner = os.environ.get("DRAVENT_GUI_INNER")
+    if inner is None:
+        status = 0
+        for size, tests in groups:
+            if wanted and not any(t.__name__ in wanted for t in tests):
+                continue
+            env = dict(os.environ, DRAVENT_GUI_INNER=size)
+            code = subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 %sx24" % size, sys.executable,
+                                    os.path.abspath(sys.argv[0])] + sys.argv[1:], env=env)
+            status = status or code
+        return status
+    tests = [t for size, group in groups if size == inner for t in group]
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
     passed = failed = 0
     try:
-        for test in TESTS:
+        for test in tests:
             if wanted and test.__name__ not in wanted:
                 continue
             s = Session(test.__name__)
@@ -536,10 +591,7 @@ def main():
             try:
                 test(s)
                 s.stop()
-                # A sanitizer build reports faults in the log without stopping.
-                log = os.path.join(s.dir, "log.txt")
-                text = open(log, errors="replace").read() if os.path.exists(log) else ""
-                faults = [l for l in text.splitlines() if "runtime error:" in l or "AddressSanitizer" in l]
+                faults = s.faults()
                 check(not faults, "the program reported: %s" % faults[:3])
                 passed += 1
                 print("ok   %s (%.1f s)" % (test.__name__, time.time() - started), flush=True)
@@ -554,14 +606,18 @@ def main():
                 print("FAIL %s: %s (screenshot %s)" % (test.__name__, detail, shot), flush=True)
                 log = os.path.join(s.dir, "log.txt")
                 if os.path.exists(log):
-                    print(open(log).read()[-2000:])
+                    print(open(log, errors="replace").read()[-2000:])
             finally:
                 s.close()
     finally:
         wm.terminate()
         wm.wait()
-    print("%d passed, %d failed" % (passed, failed))
+    print("%s: %d passed, %d failed" % (inner, passed, failed))
     return 1 if failed else 0
+
+
+def main():
+    return run([("1280x1024", TESTS)])
 
 
 if __name__ == "__main__":

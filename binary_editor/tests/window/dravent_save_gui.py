@@ -109,16 +109,7 @@ TESTS = [test_file_named_twice_is_one_document, test_save_over_a_changed_file_as
 
 
 def main():
-    if os.environ.get("DRAVENT_GUI_INNER") != "1":
-        for tool in ("xvfb-run", "xdotool", "xwininfo", "import", "openbox"):
-            if not gui.shutil.which(tool):
-                print("skipped: %s missing" % tool)
-                return 77
-        env = dict(os.environ, DRAVENT_GUI_INNER="1")
-        return subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable,
-                                os.path.abspath(__file__)] + sys.argv[1:], env=env)
-    gui.TESTS = TESTS
-    return gui.main()
+    return gui.run([("1280x1024", TESTS)])
 
 
 if __name__ == "__main__":

@@ -150,6 +150,10 @@ void ShowSplashWindow(wxWindow* mainFrame) {
   });
 }
 
+void HideSplashWindow() {
+  if (g_splash) g_splash->Destroy();
+}
+
 void ShowTipOfTheDayDialog(wxWindow* parent, bool atStartup) {
   if (atStartup) {
     wxConfigBase* config = wxConfigBase::Get();
