@@ -12,6 +12,10 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include "binary_editor/doc_progress.h"
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/ui/dialog_hooks.h"
@@ -69,6 +73,11 @@ class DraventApp : public wxApp {
 
     dravent::ui::InitHelp();
     dravent::ui::InstallDialogLayoutAdapter();
+#ifdef __WXGTK__
+    // GTK hides the pictures of menu items unless told otherwise; the menus
+    // show each command's toolbar picture beside it.
+    g_object_set(gtk_settings_get_default(), "gtk-menu-images", TRUE, nullptr);
+#endif
 
     auto* frame = new dravent::ui::MainFrame();
     dravent::ui::InstallProgressDisplay(frame);

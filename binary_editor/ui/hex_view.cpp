@@ -364,17 +364,17 @@ void HexView::OnContextMenu(wxContextMenuEvent& event) {
   }
   const int column = (p.x + model_.scrollX) / model_.charWidth;
   wxMenu menu;
-  menu.Append(kCmdEditUndo, "&Undo\tCtrl+Z");
+  menu.Append(CommandItem(&menu, kCmdEditUndo, "&Undo\tCtrl+Z"));
   menu.AppendSeparator();
-  menu.Append(kCmdEditCut, "Cu&t\tCtrl+X");
-  menu.Append(kCmdEditCopy, "&Copy\tCtrl+C");
-  menu.Append(kCmdEditPaste, "&Paste\tCtrl+V");
+  menu.Append(CommandItem(&menu, kCmdEditCut, "Cu&t\tCtrl+X"));
+  menu.Append(CommandItem(&menu, kCmdEditCopy, "&Copy\tCtrl+C"));
+  menu.Append(CommandItem(&menu, kCmdEditPaste, "&Paste\tCtrl+V"));
   menu.AppendSeparator();
   if (column > 10) {
     auto* insert = new wxMenu;
-    insert->Append(kCmdInsertFile, "&File...");
-    insert->Append(kCmdInsertBytes, "&Bytes...");
-    insert->Append(kCmdInsertSymbol, "&Symbol...");
+    insert->Append(CommandItem(insert, kCmdInsertFile, "&File..."));
+    insert->Append(CommandItem(insert, kCmdInsertBytes, "&Bytes..."));
+    insert->Append(CommandItem(insert, kCmdInsertSymbol, "&Symbol..."));
     menu.AppendSubMenu(insert, "&Insert");
     // The keys beside the view commands, as in the View menu (text after a
     // tab is taken for a key).
@@ -389,8 +389,8 @@ void HexView::OnContextMenu(wxContextMenuEvent& event) {
     menu.AppendSubMenu(viewMenu, "&View");
     menu.AppendSeparator();
   }
-  menu.Append(kCmdEditJump, "&Jump to...\tCtrl+J");
-  menu.Append(kCmdToolsAddBookmark, "&Add Bookmark...\tCtrl+B");
+  menu.Append(CommandItem(&menu, kCmdEditJump, "&Jump to...\tCtrl+J"));
+  menu.Append(CommandItem(&menu, kCmdToolsAddBookmark, "&Add Bookmark...\tCtrl+B"));
   // The commands travel up to the main frame, which handles and enables them.
   PopupMenu(&menu, p);
 }

@@ -246,34 +246,34 @@ MainFrame::~MainFrame() {
 
 void MainFrame::BuildMenus() {
   auto* file = new wxMenu;
-  file->Append(kCmdFileNew, "&New\tCtrl+N");
-  file->Append(kCmdFileOpen, "&Open...\tCtrl+O");
-  file->Append(kCmdFileClose, "&Close");
-  file->Append(kCmdFileSave, "&Save\tCtrl+S");
-  file->Append(kCmdFileSaveAs, "Save &As...");
+  file->Append(CommandItem(file, kCmdFileNew, "&New\tCtrl+N"));
+  file->Append(CommandItem(file, kCmdFileOpen, "&Open...\tCtrl+O"));
+  file->Append(CommandItem(file, kCmdFileClose, "&Close"));
+  file->Append(CommandItem(file, kCmdFileSave, "&Save\tCtrl+S"));
+  file->Append(CommandItem(file, kCmdFileSaveAs, "Save &As..."));
   file->AppendSeparator();
-  file->Append(kCmdToolsProperties, "Propert&ies");
+  file->Append(CommandItem(file, kCmdToolsProperties, "Propert&ies"));
   file->AppendSeparator();
-  file->Append(kCmdFilePrint, "&Print...\tCtrl+P");
-  file->Append(kCmdFilePrintPreview, "Print Pre&view");
-  file->Append(kCmdFilePrintSetup, "P&rint Setup...");
+  file->Append(CommandItem(file, kCmdFilePrint, "&Print...\tCtrl+P"));
+  file->Append(CommandItem(file, kCmdFilePrintPreview, "Print Pre&view"));
+  file->Append(CommandItem(file, kCmdFilePrintSetup, "P&rint Setup..."));
   file->AppendSeparator();
-  file->Append(kCmdAppExit, "E&xit");
+  file->Append(CommandItem(file, kCmdAppExit, "E&xit"));
   history_.UseMenu(file);
 
   auto* edit = new wxMenu;
-  edit->Append(kCmdEditUndo, "&Undo\tCtrl+Z");
+  edit->Append(CommandItem(edit, kCmdEditUndo, "&Undo\tCtrl+Z"));
   edit->AppendSeparator();
-  edit->Append(kCmdEditCut, "Cu&t\tCtrl+X");
-  edit->Append(kCmdEditCopy, "&Copy\tCtrl+C");
-  edit->Append(kCmdEditPaste, "&Paste\tCtrl+V");
-  edit->Append(kCmdEditDelete, "&Delete\tCtrl+D");
-  edit->Append(kCmdEditCopySource, "Copy a&s Source Text...\tCtrl+Y");
+  edit->Append(CommandItem(edit, kCmdEditCut, "Cu&t\tCtrl+X"));
+  edit->Append(CommandItem(edit, kCmdEditCopy, "&Copy\tCtrl+C"));
+  edit->Append(CommandItem(edit, kCmdEditPaste, "&Paste\tCtrl+V"));
+  edit->Append(CommandItem(edit, kCmdEditDelete, "&Delete\tCtrl+D"));
+  edit->Append(CommandItem(edit, kCmdEditCopySource, "Copy a&s Source Text...\tCtrl+Y"));
   edit->AppendSeparator();
-  edit->Append(kCmdEditSelectAll, "Select &All\tCtrl+A");
+  edit->Append(CommandItem(edit, kCmdEditSelectAll, "Select &All\tCtrl+A"));
   edit->AppendSeparator();
-  edit->Append(kCmdEditFindReplace, "&Find/Replace...\tCtrl+F");
-  edit->Append(kCmdEditJump, "&Jump to...\tCtrl+J");
+  edit->Append(CommandItem(edit, kCmdEditFindReplace, "&Find/Replace...\tCtrl+F"));
+  edit->Append(CommandItem(edit, kCmdEditJump, "&Jump to...\tCtrl+J"));
 
   auto* viewMenu = new wxMenu;
   viewMenu->AppendCheckItem(kCmdViewToolbarGeneral, "&General Toolbar");
@@ -289,40 +289,40 @@ void MainFrame::BuildMenus() {
   viewMenu->AppendSeparator();
   viewMenu->AppendCheckItem(kCmdViewAsciiPane, "ASCII &Pane\tF7");
   viewMenu->AppendCheckItem(kCmdViewKeepCursor, "&Keep Cursor in Pane");
-  viewMenu->Append(kCmdViewBytesPerRow, "Bytes per &Row...");
+  viewMenu->Append(CommandItem(viewMenu, kCmdViewBytesPerRow, "Bytes per &Row..."));
   viewMenu->AppendSeparator();
-  viewMenu->Append(kCmdViewSetDefault, "Set &Default");
+  viewMenu->Append(CommandItem(viewMenu, kCmdViewSetDefault, "Set &Default"));
 
   auto* insert = new wxMenu;
-  insert->Append(kCmdInsertFile, "&File...");
-  insert->Append(kCmdInsertBytes, "Insert &Bytes...");
-  insert->Append(kCmdInsertSymbol, "Insert &Symbol...");
+  insert->Append(CommandItem(insert, kCmdInsertFile, "&File..."));
+  insert->Append(CommandItem(insert, kCmdInsertBytes, "Insert &Bytes..."));
+  insert->Append(CommandItem(insert, kCmdInsertSymbol, "Insert &Symbol..."));
 
   auto* tools = new wxMenu;
-  tools->Append(kCmdToolsBookmarks, "&Bookmarks...");
-  tools->Append(kCmdToolsAddBookmark, "&Add Bookmark...\tCtrl+B");
+  tools->Append(CommandItem(tools, kCmdToolsBookmarks, "&Bookmarks..."));
+  tools->Append(CommandItem(tools, kCmdToolsAddBookmark, "&Add Bookmark...\tCtrl+B"));
   tools->AppendSeparator();
-  tools->Append(kCmdToolsTruncate, "&Truncate file");
+  tools->Append(CommandItem(tools, kCmdToolsTruncate, "&Truncate file"));
   tools->AppendSeparator();
-  tools->Append(kCmdToolsClipboardWizard, "&Clipboard Wizard...");
+  tools->Append(CommandItem(tools, kCmdToolsClipboardWizard, "&Clipboard Wizard..."));
   tools->AppendSeparator();
-  tools->Append(kCmdToolsOptions, "&Options...");
+  tools->Append(CommandItem(tools, kCmdToolsOptions, "&Options..."));
 
   auto* window = new wxMenu;
-  window->Append(kCmdWindowNew, "&New Window");
-  window->Append(kCmdWindowCascade, "&Cascade");
-  window->Append(kCmdWindowTileHorizontal, "Tile &Horizontally");
-  window->Append(kCmdWindowTileVertical, "Tile &Vertically");
+  window->Append(CommandItem(window, kCmdWindowNew, "&New Window"));
+  window->Append(CommandItem(window, kCmdWindowCascade, "&Cascade"));
+  window->Append(CommandItem(window, kCmdWindowTileHorizontal, "Tile &Horizontally"));
+  window->Append(CommandItem(window, kCmdWindowTileVertical, "Tile &Vertically"));
   window->AppendSeparator();
-  window->Append(kCmdWindowNext, "Ne&xt Pane\tF6");
-  window->Append(kCmdWindowPrevious, "P&revious Pane\tShift+F6");
+  window->Append(CommandItem(window, kCmdWindowNext, "Ne&xt Pane\tF6"));
+  window->Append(CommandItem(window, kCmdWindowPrevious, "P&revious Pane\tShift+F6"));
 
   auto* help = new wxMenu;
-  help->Append(kCmdHelp, "&Help Topics\tF1");
-  help->Append(kCmdHelpWhatsThis, "&What's This?\tShift+F1");
-  help->Append(kCmdHelpTipOfTheDay, "&Tip of the Day...");
+  help->Append(CommandItem(help, kCmdHelp, "&Help Topics\tF1"));
+  help->Append(CommandItem(help, kCmdHelpWhatsThis, "&What's This?\tShift+F1"));
+  help->Append(CommandItem(help, kCmdHelpTipOfTheDay, "&Tip of the Day..."));
   help->AppendSeparator();
-  help->Append(kCmdHelpAbout, "&About Dravent...");
+  help->Append(CommandItem(help, kCmdHelpAbout, "&About Dravent..."));
 
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");
@@ -333,15 +333,10 @@ void MainFrame::BuildMenus() {
   bar->Append(window, "&Window");
   bar->Append(help, "&Help");
   SetMenuBar(bar);
-  // Drop-down items show the picture of the same command on the toolbars,
-  // except the marked ones, whose mark shows the state.
-  for (const CommandInfo& c : kCommands) {
-    if (c.kind != wxITEM_NORMAL) continue;
-    wxMenuItem* item = bar->FindItem(c.id);
-    const wxBitmap bitmap = Picture(c.picture);
-    if (item && bitmap.IsOk()) item->SetBitmap(bitmap);
-    if (item) item->SetHelp(c.help);
-  }
+  // Plain items show the picture of the same command on the toolbars (given
+  // as they are made); marked ones show their mark.
+  for (const CommandInfo& c : kCommands)
+    if (wxMenuItem* item = bar->FindItem(c.id)) item->SetHelp(c.help);
 }
 
 void MainFrame::BuildToolbars() {
@@ -985,6 +980,15 @@ void MainFrame::OnClose(wxCloseEvent& event) {
   }
   timer_.Stop();
   Destroy();
+}
+
+wxMenuItem* CommandItem(wxMenu* menu, int id, const wxString& text) {
+  auto* item = new wxMenuItem(menu, id, text);
+  if (const CommandInfo* c = FindCommand(id); c && c->kind == wxITEM_NORMAL) {
+    const wxBitmap bitmap = Picture(c->picture);
+    if (bitmap.IsOk()) item->SetBitmap(bitmap);
+  }
+  return item;
 }
 
 }  // namespace dravent::ui

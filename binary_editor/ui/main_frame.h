@@ -99,4 +99,8 @@ class MainFrame : public wxFrame {
 
 MainFrame* TheMainFrame();
 
+// A menu item for a command, with the picture the command has on the
+// toolbars (GTK takes a picture only before the item is in its menu).
+wxMenuItem* CommandItem(wxMenu* menu, int id, const wxString& text);
+
 }  // namespace dravent::ui
