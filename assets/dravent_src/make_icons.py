@@ -582,7 +582,7 @@ def symbol_picture(c):
     c.bits(7, 7, ["##", "##"], WHITE)
 
 
-def special_picture(c):
+def named_codes_picture(c):
     """The list of named control codes, the first one chosen."""
     c.box(0, 1, 15, 14, OUTLINE, WHITE)
     c.fill(1, 2, 14, 5, BLUE)
@@ -601,7 +601,7 @@ TABS = {
     "tab_bookmarks": tab(icon_bookmarks, (250, 244, 230, 255)),
     "tab_datatip": tab(datatip_picture, (250, 244, 230, 255)),
     "tab_symbol": tab(symbol_picture, (244, 240, 250, 255)),
-    "tab_special": tab(special_picture, (244, 240, 250, 255)),
+    "tab_named_codes": tab(named_codes_picture, (244, 240, 250, 255)),
 }
 
 # Wizard pictures, 64 x 160: a gradient strip with a large emblem.

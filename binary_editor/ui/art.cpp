@@ -27,7 +27,7 @@ wxImageList* DialogImageList() {
   static const char* const kNames[kDialogImageCount] = {
       "tab_document", "tab_selection", "tab_location", "tab_content",
       "tab_general",  "tab_undo",      "tab_bookmarks", "tab_datatip",
-      "tab_symbol",   "tab_special"};
+      "tab_symbol",   "tab_named_codes"};
   auto* images = new wxImageList(19, 19, true, kDialogImageCount);
   for (const char* name : kNames) {
     const wxBitmap bitmap = Picture(name);
