@@ -5,7 +5,8 @@
 # which reruns it with the same arguments under its own Xvfb (exit 77,
 # skipped, when xvfb-run or xdotool is missing) and there calls scratch_folder.
 # The program under test goes in $pid; its output, sent to $work/out.txt, is
-# shown by fail.
+# shown by fail. $testlib is this folder (its ppm.py reads screenshots).
+testlib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Sets $work to a new scratch folder and $pid to empty; on exit $pid (the
 # program, once started) and $wm (a window manager, once started) are killed

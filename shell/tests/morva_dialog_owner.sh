@@ -75,20 +75,9 @@ import -depth 8 -window "$main" "$work/during.ppm"
 read -r wx wy _ _ <<< "$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
 read -r bx by bw bh <<< "$(frame_box "$box")"
 # The picture below the menu strip, outside the box, as it was before.
-python3 - "$work/before.ppm" "$work/during.ppm" $((bx - wx)) $((by - wy)) "$bw" "$bh" <<'PY' || fail "stale pixels in morva's window while the message box is up"
+PYTHONPATH="$testlib" python3 - "$work/before.ppm" "$work/during.ppm" $((bx - wx)) $((by - wy)) "$bw" "$bh" <<'PY' || fail "stale pixels in morva's window while the message box is up"
 import sys
-
-def read(path):
-    data = open(path, "rb").read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    return int(fields[1]), int(fields[2]), data[pos + 1:]
+from ppm import read
 
 w, h, a = read(sys.argv[1])
 w2, h2, b = read(sys.argv[2])

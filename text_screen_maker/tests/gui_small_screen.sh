@@ -34,19 +34,11 @@ type_into_corner() {  # right|left text
   y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<< "$info")
   read -r width height <<< "$(inner_size "$main")"
   import -depth 8 -window root "$work/shot.ppm"
-  spot=$(python3 - "$work/shot.ppm" "$x" $((y + 20)) "$width" $((height - 20)) "$1" <<'PY'
+  spot=$(PYTHONPATH="$testlib" python3 - "$work/shot.ppm" "$x" $((y + 20)) "$width" $((height - 20)) "$1" <<'PY'
 import sys
+from ppm import read
 
-data = open(sys.argv[1], "rb").read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-w, pixels = int(fields[1]), data[pos + 1:]
+w, _, pixels = read(sys.argv[1])
 x0, y0, width, height = map(int, sys.argv[2:6])
 white = lambda x, y: pixels[(y * w + x) * 3:(y * w + x) * 3 + 3] == b"\xff\xff\xff"
 # A cell is a white box some 20 pixels each way; frame edges are white lines.

@@ -5,8 +5,12 @@ Standard library only; needs xdotool and ImageMagick's import."""
 import os
 import struct
 import subprocess
+import sys
 import time
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "testlib"))
+import ppm  # noqa: E402
 
 
 def run(*args, check=False, timeout=20):
@@ -103,17 +107,7 @@ class Image:
 def screenshot():
     raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
                          timeout=30).stdout
-    # P6 header: magic, width, height, maximum, each followed by white space.
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while raw[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not raw[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(raw[start:pos])
-    pos += 1
-    return Image(int(fields[1]), int(fields[2]), raw[pos:])
+    return Image(*ppm.parse(raw))
 
 
 def save(image, path):
