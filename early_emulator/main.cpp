@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   }
   platform::gtk::GtkDialogs dialogs;
   dialogs.SetOwner({[&system] { return system.X11Window(); },
-                    [&system](bool whole) { system.Repaint(whole); }});
+                    [&system](bool whole) { system.Repaint(whole); },
+                    [&system] { system.AwaitButtonsUp(); }});
   platform::Use(system.MakeBackends(&dialogs));
   return early::VarnossMain(std::vector<std::string>(argv, argv + argc));
 }

@@ -18,6 +18,9 @@ struct Owner {
   // where the window was uncovered since it last drew. Called while a dialog
   // is up (the program's own loop is not running then) and after one closed.
   std::function<void(bool whole)> repaint;
+  // Called before a dialog shows: returns once no mouse button is down on
+  // the window, so that the release of a click reaches the program.
+  std::function<void()> await_buttons_up;
 };
 
 class GtkDialogs : public Dialogs {

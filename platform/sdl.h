@@ -43,6 +43,10 @@ class System {
   // event from the queue).
   uint64_t X11Window() const;
   void Repaint(bool whole);
+  // Waits (two seconds at most) until no mouse button is down, taking in
+  // the releases: called before a dialog shows, so that the release of the
+  // click that asked for it comes to the window and not to the dialog.
+  void AwaitButtonsUp();
 
  private:
   struct Impl;

@@ -2,8 +2,9 @@
 # The real varnoss on an 800x600 screen under openbox: its window (scaled
 # down to a mode that fits) lies wholly on the screen; the toolbar's open
 # button opens the open dialog, transient for the window, on the screen and
-# no larger than the window; Escape cancels it, Escape ends the program with
-# status 0, and nothing from GTK or GLib reaches stderr.
+# no larger than the window; Escape cancels it and it does not come back;
+# Escape ends the program with status 0, and nothing from GTK or GLib reaches
+# stderr.
 # Usage: varnoss_small_screen.sh path/to/varnoss
 # Exits 77 (skipped) without Xvfb, xdotool, openbox, xprop or xwininfo.
 set -euo pipefail
@@ -36,7 +37,9 @@ read -r dw dh <<< "$(inner_size "$dialog")"
 
 xdotool windowfocus --sync "$dialog" key Escape
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Select file to read$' > /dev/null || break; sleep 0.1; done
-sleep 0.5
+# The click's release came to the window before the dialog showed: the
+# button is not left down, opening the dialog again.
+! window_named '^Select file to read$' 10 > /dev/null || fail "the open dialog came back after it was cancelled"
 xdotool windowfocus --sync "$main" key Escape
 ends_within 100 || fail "varnoss still runs after Escape"
 reap

@@ -126,6 +126,7 @@ void TieToOwner(GtkWidget* dialog, const Owner& owner, bool take_size) {
 // Runs the dialog until it is answered or a quit signal comes; meanwhile the
 // owner's window is shown again where the dialog (or anything) uncovers it.
 gint RunUntilAnswerOrQuit(GtkDialog* dialog, const Owner& owner) {
+  if (owner.await_buttons_up) owner.await_buttons_up();
   struct Watch {
     GtkDialog* dialog;
     const Owner* owner;

@@ -847,4 +847,11 @@ void System::Repaint(bool whole) {
   if (whole || exposed) impl_->display.Refresh();
 }
 
+void System::AwaitButtonsUp() {
+  if (!impl_->ok) return;
+  const uint64_t until = SDL_GetTicks64() + 2000;
+  while (SDL_GetGlobalMouseState(nullptr, nullptr) != 0 && SDL_GetTicks64() < until) SDL_Delay(5);
+  SDL_PumpEvents();  // the releases wait in the queue for the program's next look
+}
+
 }  // namespace platform::sdl
