@@ -368,14 +368,21 @@ def test_frame_and_splash_on_the_screen(s):
     """Started without a place of its own, the frame lies wholly on the
     screen, title bar included, and the splash stands centred on it."""
     width, height = screen_size()
-    s.start(place=False)
-    frame = geometry(s.main)
-    splash = None
-    for w in xdo("search", "--onlyvisible", "--pid", s.proc.pid).split():
-        rect = geometry(w)
-        if rect and rect[2:] == (520, 317):
-            splash = rect
+    s.launch()
+
+    def find_splash():
+        for w in xdo("search", "--onlyvisible", "--pid", s.proc.pid).split():
+            rect = geometry(w)
+            if rect and rect[2:] == (520, 317):
+                return rect
+        return None
+
+    # The splash stays 2.5 s from when it shows, however slow the start.
+    splash = wait_for(find_splash, 30, step=0.05)
     check(splash, "no splash")
+    s.main = window(gui.MAIN, 30)
+    check(s.main, "no main window")
+    frame = geometry(s.main)
     x, y, w, h = frame
     title = 30
     check(on_screen(frame, width, height, title),
