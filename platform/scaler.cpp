@@ -101,6 +101,22 @@ __attribute__((target("avx2"))) int SpreadRowAvx2(uint32_t* e, const uint32_t* l
 }
 #endif
 
+#if defined(__SSE2__)
+// Four pixels of p blended towards q byte by byte, in 256ths: h_lo holds
+// the weights of the first two pixels, h_hi of the last two, once per byte.
+inline __m128i Blend4(__m128i p, __m128i q, __m128i h_lo, __m128i h_hi) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  const __m128i half = _mm_set1_epi16(0x80);
+  __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_sub_epi16(full, h_lo)),
+                             _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), h_lo));
+  __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_sub_epi16(full, h_hi)),
+                             _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), h_hi));
+  lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+  hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+  return _mm_packus_epi16(lo, hi);
+}
+#endif
+
 // out = a blended f 256ths of the way to b, byte by byte, n pixels.
 void BlendRows(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int f) {
   int i = 0;
@@ -108,20 +124,11 @@ void BlendRows(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int f
   if (HasAvx2()) i = BlendRowsAvx2(out, a, b, n, f);
 #endif
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i g = _mm_set1_epi16(static_cast<int16_t>(256 - f));
   const __m128i h = _mm_set1_epi16(static_cast<int16_t>(f));
-  const __m128i half = _mm_set1_epi16(0x80);
   for (; i + 4 <= n; i += 4) {
     const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
     const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), g),
-                               _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), h));
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), g),
-                               _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), h));
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Blend4(pa, pb, h, h));
   }
 #endif
   for (; i < n; ++i) out[i] = Lerp(a[i], b[i], f);
@@ -183,8 +190,6 @@ const uint32_t* RowScaler::Expanded(int v, const uint32_t* source, int pitch) {
 #endif
 #if defined(__SSE2__)
     // Four at a time: the pixel pairs gathered, the weights ready-made.
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
-    const __m128i half = _mm_set1_epi16(0x80);
     const Tap* t = cols_.data() + x;
     const uint16_t* weights = weights_.data() + 4 * static_cast<size_t>(x);
     for (; x + 4 <= w; x += 4, t += 4, weights += 16) {
@@ -193,13 +198,7 @@ const uint32_t* RowScaler::Expanded(int v, const uint32_t* source, int pitch) {
       const __m128i q = _mm_set_epi32(at(t[3].i1), at(t[2].i1), at(t[1].i1), at(t[0].i1));
       const __m128i h01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
       const __m128i h23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8));
-      __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_sub_epi16(full, h01)),
-                                 _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), h01));
-      __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_sub_epi16(full, h23)),
-                                 _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), h23));
-      lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
-      hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(e + x), _mm_packus_epi16(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(e + x), Blend4(p, q, h01, h23));
     }
 #endif
     for (; x < w; ++x) {
