@@ -44,16 +44,25 @@ class PmemuEmulatorTest : public PmemuTest {
   void WriteText(const std::string& name, const std::string& text) {
     WriteFile(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
-  // Runs pmemu on a ROM; `keys` are taken one per wait of the program.
-  int Run(const std::vector<uint8_t>& rom, std::deque<std::function<void(dos::FakeMachine&)>> keys) {
+  // Runs pmemu on a ROM on machine m; each wait of the program takes the
+  // next of `keys`, which stay the caller's (what is left can be looked at
+  // afterwards); a wait with none left throws `none_left`.
+  int RunOn(dos::FakeMachine& m, const std::vector<uint8_t>& rom,
+            std::deque<std::function<void(dos::FakeMachine&)>>& keys,
+            const char* none_left = "pmemu waits for more keys") {
     WriteFile("game.bin", rom);
-    machine.on_idle = [keys](dos::FakeMachine& m) mutable {
-      if (keys.empty()) throw std::runtime_error("pmemu waits for more keys");
-      keys.front()(m);
+    m.on_idle = [&keys, none_left](dos::FakeMachine& fm) {
+      if (keys.empty()) throw std::runtime_error(none_left);
+      keys.front()(fm);
       keys.pop_front();
     };
     const char* argv[] = {"pmemu", "game.bin"};
     return StartEmulator(2, argv);
+  }
+  // Runs pmemu on a ROM; `keys` are taken one per wait of the program.
+  int Run(const std::vector<uint8_t>& rom, std::deque<std::function<void(dos::FakeMachine&)>> keys) {
+    keys_ = std::move(keys);
+    return RunOn(machine, rom, keys_);
   }
   static std::function<void(dos::FakeMachine&)> Press(uint8_t k) {
     return [k](dos::FakeMachine& m) { m.Press(k); };
@@ -77,6 +86,7 @@ class PmemuEmulatorTest : public PmemuTest {
     return rom;
   }
   fs::path dir, old_dir;
+  std::deque<std::function<void(dos::FakeMachine&)>> keys_;  // Run's
 };
 
 TEST_F(PmemuEmulatorTest, WrongArgumentCountPrintsOnlyTheBanner) {
@@ -136,14 +146,7 @@ TEST_F(PmemuEmulatorTest, ClosingTheWindowEndsAsEscDoes) {
     } else {
       keys = {close_now};
     }
-    WriteFile("game.bin", rom);
-    fresh.on_idle = [&keys](dos::FakeMachine& m) {
-      if (keys.empty()) throw std::runtime_error("still waiting after the window closed");
-      keys.front()(m);
-      keys.pop_front();
-    };
-    const char* argv[] = {"pmemu", "game.bin"};
-    EXPECT_EQ(StartEmulator(2, argv), 0);
+    EXPECT_EQ(RunOn(fresh, rom, keys, "still waiting after the window closed"), 0);
     EXPECT_EQ(fresh.Printed(), "Emerson Arcadia 2001 Emulator Beta 5 (23-July-98)\r\n");
     EXPECT_EQ(fresh.VideoMode(), 0x03);
     EXPECT_EQ(fresh.GetKeyboardVector(), nullptr);
@@ -174,7 +177,6 @@ TEST_F(PmemuEmulatorTest, QuitsBetweenFrameEndsWhateverTheIniSays) {
       dos::FakeMachine fresh;
       dos::Use(&fresh);
       WriteText("2001.Ini", std::string("CYCLESPERSCANLINE=") + cycles + "\n");
-      WriteFile("game.bin", rom);
       int acted_at_line = -1, monitor_at_line = -1;
       fresh.on_poll = [&](dos::FakeMachine& m) {
         if (acted_at_line < 0 && g.emu.frame_counter >= 2) {
@@ -196,13 +198,7 @@ TEST_F(PmemuEmulatorTest, QuitsBetweenFrameEndsWhateverTheIniSays) {
             m.Release(scan::F9);
             m.Press(scan::Esc);
           }};
-      fresh.on_idle = [&keys](dos::FakeMachine& m) {
-        if (keys.empty()) throw std::runtime_error("pmemu waits for more keys");
-        keys.front()(m);
-        keys.pop_front();
-      };
-      const char* argv[] = {"pmemu", "game.bin"};
-      EXPECT_EQ(StartEmulator(2, argv), 0);
+      EXPECT_EQ(RunOn(fresh, rom, keys), 0);
       dos::Use(&machine);
       EXPECT_TRUE(fresh.Terminated());
       EXPECT_EQ(fresh.VideoMode(), 0x03);
