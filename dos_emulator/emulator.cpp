@@ -171,12 +171,17 @@ void ExitPath() {
 
 namespace {
 
+// Esc or a closed window ends the run; F10 goes back to the monitor.
+void QuitOrMonitorKeys() {
+  if (Held(scan::Esc) || dos::machine().QuitRequested()) ExitPath();
+  if (Held(scan::F10)) ReenterDebugMonitor();
+}
+
 // Between frame ends, every 16 lines: a quit, or F10, is not left waiting
 // for the frame to end.
 void LookForQuit() {
   dos::machine().Poll();
-  if (Held(scan::Esc) || dos::machine().QuitRequested()) ExitPath();
-  if (Held(scan::F10)) ReenterDebugMonitor();
+  QuitOrMonitorKeys();
 }
 
 // After an instruction that left the budget below zero: the scanline ends,
@@ -208,8 +213,7 @@ bool EndScanline() {
     }
     g.last_tick = t;
   }
-  if (Held(scan::Esc) || dos::machine().QuitRequested()) ExitPath();
-  if (Held(scan::F10)) ReenterDebugMonitor();
+  QuitOrMonitorKeys();
   if (Held(scan::F5)) throw ResetRequest{};
   if (Held(scan::F9)) {
     ++e.frame_counter;
