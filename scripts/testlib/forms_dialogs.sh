@@ -1,8 +1,11 @@
-# Sourced by the window tests of the two asset makers after xvfb.sh: opens
-# every dialog of pixaloon or glyphora once and fails on any wx assertion.
+# Sourced by the window tests of the two asset makers after xvfb.sh: boxes
+# answered and File menu items picked in a forms window, and every dialog of
+# pixaloon or glyphora opened once, failing on any wx assertion:
 #   every_forms_dialog PROGRAM MAIN_TITLE LOAD SAVE CREATE EXIT
 # LOAD, SAVE, CREATE and EXIT are the places of Load Project, Save Project,
-# the Create command and Exit in the File menu (1 = New Project).
+# the Create command and Exit in the File menu (1 = New Project). The menu
+# helpers take the main window's place from $X and $Y (as
+# `xdotool getwindowgeometry --shell` sets them).
 
 # box_answers TITLE KEY: the window named TITLE shows (no assertion before
 # it), takes KEY and goes.
@@ -20,12 +23,17 @@ box_answers() {
   fail "$1 stays open"
 }
 
+# file_menu KEY...: opens the File menu and presses the keys.
+file_menu() {
+  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
+  sleep 0.5
+  xdotool key --delay 100 "$@"
+}
+
 # file_item N TITLE: File menu item N (Down N times), tried until TITLE shows.
 file_item() {
   for _ in 1 2 3; do
-    xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-    sleep 0.5
-    xdotool key --delay 100 $(printf 'Down %.0s' $(seq "$1")) Return
+    file_menu $(printf 'Down %.0s' $(seq "$1")) Return
     window_named "$2" 50 > /dev/null && return 0
     xdotool key Escape
   done
@@ -51,9 +59,7 @@ every_forms_dialog() {
   box_answers '^File Error$' Return
   file_item "$5" '^Project error$'
   box_answers '^Project error$' Return
-  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-  sleep 0.5
-  xdotool key --delay 100 $(printf 'Down %.0s' $(seq "$6")) Return
+  file_menu $(printf 'Down %.0s' $(seq "$6")) Return
   ends_within 100 || fail "still running after Exit"
   reap
   no_assertion "the end"

@@ -9,27 +9,14 @@ pixaloon=$1
 
 source "$(dirname "$0")/../../scripts/testlib/xvfb.sh"
 own_xvfb "$@"
+source "$(dirname "$0")/../../scripts/testlib/forms_dialogs.sh"
 # The output without GTK's dconf warnings.
 fail() { echo "FAIL: $*" >&2; grep -v dconf "$work/out.txt" >&2 2>/dev/null || true; exit 1; }
-
-# Presses Return in the window named $1 until it has gone.
-confirm() {
-  for _ in $(seq 10); do
-    local w
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -z "$w" ] && return 0
-    xdotool windowfocus "$w" 2>/dev/null || true
-    xdotool key Return
-    sleep 0.4
-  done
-  return 1
-}
 
 "$pixaloon" > "$work/out.txt" 2>&1 &
 pid=$!
 
-window_named '^Welcome$' 50 >/dev/null || fail "no welcome box"
-confirm '^Welcome$' || fail "welcome box stays"
+box_answers '^Welcome$' Return
 main=$(window_named '^pixaloon$' 50) || fail "no pixaloon window"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 
@@ -38,30 +25,17 @@ click_twips() { xdotool mousemove $((X + $1 / 15)) $((Y + 20 + $2 / 15)) click 1
 # Cell 0 of sprite 1: frame 120,120 + sprite frame 240,360 + cell 120,360, and half a cell.
 click_twips $((120 + 240 + 120 + 165)) $((120 + 360 + 360 + 150))
 
-# Opens the File menu and picks an item by keys; tries again when the menu was
-# not up in time.
-file_menu() {
-  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-  sleep 0.5
-  xdotool key "$@"
-}
-
 # File > Save Project (the third item).
-for attempt in 1 2 3; do
-  file_menu Down Down Down Return
-  window_named '^Save As$' 50 >/dev/null && break
-  [ "$attempt" = 3 ] && fail "no save dialog"
-  xdotool key Escape
-done
+file_item 3 '^Save As$'
 xdotool type --delay 10 "$work/sprites.eap"
 sleep 0.2
-confirm '^Save As$' || fail "save dialog stays"
+box_answers '^Save As$' Return
 for _ in $(seq 20); do [ -s "$work/sprites.eap" ] && break; sleep 0.1; done
 [ -f "$work/sprites.eap" ] || fail "no project file written"
 line4=$(sed -n 4p "$work/sprites.eap" | tr -d '\r')
 [ "$line4" = "      db          80h,00h,00h,00h,00h,00h,00h,00h" ] || fail "line 4 is '$line4'"
 
-# File > Exit (the last item).
+# File > Exit (the last item), tried again when the menu was not up in time.
 for _ in 1 2 3; do
   file_menu Up Return
   ends_within 30 && break

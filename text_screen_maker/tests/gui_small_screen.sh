@@ -13,6 +13,7 @@ exe=$1
 source "$(dirname "$0")/../../scripts/testlib/xvfb.sh"
 command -v import > /dev/null && command -v python3 > /dev/null || { echo "import or python3 missing: skipped"; exit 77; }
 own_xvfb_wm 800x600 "$@"
+source "$(dirname "$0")/glyphora_gui.sh"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 
 start_in_work "$exe"
@@ -22,8 +23,6 @@ main=$(window_named "^Glyphora$" 200) || fail "no main window"
 sleep 1
 on_screen "$main" 800 600 || fail "window not wholly on the screen: $(frame_box "$main")"
 
-# File menu entry by keys: Down n times from the top, or Up from the bottom.
-menu() { xdotool mousemove --window "$main" 17 8 click 1 sleep 0.5 key --delay 100 $1 sleep 0.2 key Return; }
 wheel() { xdotool mousemove --window "$main" 400 300 sleep 0.2 click --repeat "$2" --delay 30 "$1"; sleep 0.5; }
 # Clicks the lowest cell on the right or left of what the window shows below
 # the menu bar and types into it.
@@ -73,20 +72,12 @@ type_into_corner right q
 wheel 6 60   # back left
 type_into_corner left w
 
-menu "Down Down"                      # Save Project
-d=$(window_named "^Save As$" 200) || fail "no save dialog"
-xdotool windowfocus --sync "$d" key ctrl+a type "$work/corners.eal"
-sleep 0.5
-xdotool windowfocus --sync "$d" sleep 0.2 key Return
-for _ in $(seq 50); do [ -s "$work/corners.eal" ] && break; sleep 0.1; done
-[ -s "$work/corners.eal" ] || fail "no project saved"
-sleep 0.5
+save_as "$work/corners.eal"
 menu "Up"                             # Exit
 ends_within 100 || fail "still running after Exit"
 reap
 [ "$status" -eq 0 ] || fail "exit status $status"
 
-blanks() { printf ' ,%.0s' $(seq 1 "$1"); }
 row=$(sed -n 15p "$work/corners.eal" | tr -d "\r")
 [ "$row" = "\"W,$(blanks 15)\"" ] || fail "screen 1, row 18C0h: $row"
 row=$(sed -n 28p "$work/corners.eal" | tr -d "\r")

@@ -7,12 +7,11 @@
 exe="$1"
 source "$(dirname "$0")/../../scripts/testlib/xvfb.sh" || exit 1
 own_xvfb "$@"
+source "$(dirname "$0")/glyphora_gui.sh"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 
 "$exe" > "$work/out.txt" 2>&1 &
 pid=$!
-# File menu entry by keys: Down n times from the top, or Up from the bottom.
-menu() { xdotool mousemove --window "$main" 17 8 click 1 sleep 0.5 key --delay 100 $1 sleep 0.2 key Return; }
 
 w=$(window_named "^Welcome$" 200) || fail "no welcome box"
 xdotool windowfocus --sync "$w" key Return
@@ -20,13 +19,7 @@ main=$(window_named "^Glyphora$" 200) || fail "no main window"
 sleep 0.5
 xdotool mousemove --window "$main" 90 260 click 1 sleep 0.2 type "hi"
 
-menu "Down Down"                      # Save Project
-d=$(window_named "^Save As$" 200) || fail "no save dialog"
-xdotool windowfocus --sync "$d" key ctrl+a type "$work/hi.eal"
-sleep 0.5  # let the name field settle before it takes Return
-xdotool windowfocus --sync "$d" sleep 0.2 key Return
-for i in $(seq 1 50); do [ -s "$work/hi.eal" ] && break; sleep 0.1; done
-sleep 0.3
+save_as "$work/hi.eal"
 menu "Up Up"                          # Create ASM
 for i in $(seq 1 50); do [ -s "$work/hi.asm" ] && break; sleep 0.1; done
 menu "Up"                             # Exit

@@ -8,26 +8,13 @@
 exe="$1"
 source "$(dirname "$0")/../../scripts/testlib/xvfb.sh" || exit 1
 own_xvfb "$@"
+source "$(dirname "$0")/glyphora_gui.sh"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 
 "$exe" > "$work/out.txt" 2>&1 &
 pid=$!
-# File menu entry by keys: Down n times from the top.
-menu() { xdotool mousemove --window "$main" 17 8 click 1 sleep 0.5 key --delay 100 $1 sleep 0.2 key Return; }
 # Types into cell n of screen 1 (row 0), after a click on it.
 cell() { xdotool windowfocus --sync "$main" mousemove --window "$main" $((86 + 25 * $1)) 253 click 1 sleep 0.3 type --delay 80 "$2"; sleep 0.3; }
-gone() { for i in $(seq 1 50); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; fail "$1 still open"; }
-wait_file() { for i in $(seq 1 50); do [ -s "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
-save_as() {
-  menu "Down Down"                    # Save Project
-  d=$(window_named "^Save As$" 200) || fail "no save dialog"
-  xdotool windowfocus --sync "$d" key ctrl+a type "$1"
-  sleep 0.5
-  xdotool windowfocus --sync "$d" sleep 0.2 key Return
-  wait_file "$1"
-  gone "^Save As$"
-  sleep 0.3
-}
 
 w=$(window_named "^Welcome$" 200) || fail "no welcome box"
 xdotool windowfocus --sync "$w" key Return
@@ -51,7 +38,6 @@ ends_within 100 || fail "still running after Exit"
 reap
 [ $status -eq 0 ] || fail "exit status $status"
 
-blanks() { printf ' ,%.0s' $(seq 1 "$1"); }
 one=$(sed -n 3p "$work/one.eal" | tr -d "\r")
 [ "$one" = "\"H,I,Z,$(blanks 13)\"" ] || fail "first project row: $one"
 two=$(sed -n 3p "$work/two.eal" | tr -d "\r")

@@ -20,8 +20,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import dravent_gui as gui  # noqa: E402
 import screen  # noqa: E402
-from dravent_gui import check, Failure  # noqa: E402
-from screen import keys, window, windows, geometry, wait_for, xdo  # noqa: E402
+from dravent_gui import check, click_picture, gone, open_folder_dialog, raised  # noqa: E402
+from screen import keys, window, geometry, wait_for, xdo  # noqa: E402
 
 # Bytes no text conversion keeps: a NUL, Latin-1 letters, 0xFF, a CR LF.
 LATIN = b"He\x00llo \xe9\xff\r\n"
@@ -64,14 +64,6 @@ def saved(s, path):
         return f.read()
 
 
-def click_picture(name, wid):
-    """Clicks one of the program's pictures (a tab's, a button's) in a window."""
-    picture = screen.Picture(os.path.join(gui.ICONS, name + ".png"))
-    found = wait_for(lambda: picture.find(screen.screenshot(), geometry(wid)), 5)
-    check(found, "no %s picture shown" % name)
-    click((found[0][0] + picture.w // 2, found[0][1] + picture.h // 2))
-
-
 def view_point(s, dx, dy):
     x, y, w, h = s.rect()
     return x + dx, y + dy
@@ -104,13 +96,9 @@ def paste_session(s, settings, wizard):
             s.focus()
             keys("ctrl+v")
             if wizard:
-                dialog = window(r"^Clipboard Content Wizard$", 10)
-                check(dialog, "Paste opened no wizard for %s" % target)
-                xdo("windowactivate", "--sync", dialog)
-                time.sleep(0.3)
+                raised(r"^Clipboard Content Wizard$", "Paste opened no wizard for %s" % target)
                 keys("Return")
-                check(wait_for(lambda: not windows(r"^Clipboard Content Wizard$"), 10),
-                      "the wizard stayed open for %s" % target)
+                check(gone(r"^Clipboard Content Wizard$"), "the wizard stayed open for %s" % target)
             expected = expected[:len(expected) - len(BASE)] + data + BASE
             got = saved(s, path)
             check(got == expected, "after pasting %s: %s, expected %s" % (target, got.hex(" "), expected.hex(" ")))
@@ -156,18 +144,13 @@ def test_wizard_lists_text_forms(s):
         s.start("doc.bin")
         clip.put(UTF8, "UTF8_STRING")
         s.menu("t", "c")
-        dialog = window(r"^Clipboard Content Wizard$", 10)
-        check(dialog, "no wizard from the Tools menu")
-        xdo("windowactivate", "--sync", dialog)
-        time.sleep(0.3)
+        dialog = raised(r"^Clipboard Content Wizard$", "no wizard from the Tools menu")
         # The Location tab: paste over the entire document, then Yes to the warning.
-        click_picture("tab_location", dialog)
+        click_picture("tab_location", geometry(dialog))
         keys("alt+e", "Return")
-        box = window(r"^Warning$", 10)
-        check(box, "no warning before pasting over the document")
-        xdo("windowactivate", "--sync", box)
+        raised(r"^Warning$", "no warning before pasting over the document", settle=0)
         keys("alt+y")
-        check(wait_for(lambda: not windows(r"^Clipboard Content Wizard$"), 10), "the wizard stayed open")
+        check(gone(r"^Clipboard Content Wizard$"), "the wizard stayed open")
         got = saved(s, path)
         check(got == UTF8, "the document holds %s" % got.hex(" "))
     finally:
@@ -215,14 +198,11 @@ def test_right_click_places_caret(s):
     click(second, button=3)
     time.sleep(0.5)
     keys("i", "b")
-    dialog = window(r"^Insert Bytes$", 10)
-    check(dialog, "the menu's Insert > Bytes opened no dialog")
-    xdo("windowactivate", "--sync", dialog)
-    time.sleep(0.3)
+    raised(r"^Insert Bytes$", "the menu's Insert > Bytes opened no dialog")
     keys("ctrl+a")  # the Value field has the focus
     xdo("type", "0x5A")
     keys("Return")
-    check(wait_for(lambda: not windows(r"^Insert Bytes$"), 10), "Insert Bytes stayed open")
+    check(gone(r"^Insert Bytes$"), "Insert Bytes stayed open")
     before = saved(s, path)  # overwrite mode: one byte became 5A
     changed = [i for i in range(len(before)) if before[i] == 0x5A]
     check(changed == [twos[0]], "Insert Bytes wrote at %s, the right click was on %d" % (changed, twos[0]))
@@ -252,10 +232,7 @@ def test_insert_symbol_keeps_code(s):
     click(view_point(s, 120, 150))
     keys("ctrl+Home", "Insert")  # overwrite the first byte
     s.menu("i", "s")
-    dialog = window(r"^Insert Symbol$", 10)
-    check(dialog, "no Insert Symbol dialog")
-    xdo("windowactivate", "--sync", dialog)
-    time.sleep(0.8)
+    dialog = raised(r"^Insert Symbol$", "no Insert Symbol dialog", settle=0.8)
     place = geometry(dialog)
     origin = grid_origin(screen.screenshot(), place)
     check(origin, "no grid with its chosen cell found")
@@ -264,11 +241,11 @@ def test_insert_symbol_keeps_code(s):
     keys("ctrl+Page_Down", delay=0.7)  # the Special tab: nothing chosen in its list
     keys("alt+i")
     time.sleep(0.5)
-    click_picture("tab_symbol", dialog)  # and once more from the Symbol tab
+    click_picture("tab_symbol", geometry(dialog))  # and once more from the Symbol tab
     keys("alt+i")
     time.sleep(0.5)
     keys("Escape")
-    check(wait_for(lambda: not windows(r"^Insert Symbol$"), 10), "Insert Symbol stayed open")
+    check(gone(r"^Insert Symbol$"), "Insert Symbol stayed open")
     got = saved(s, path)
     check(got[:2] == b"\xff\xff", "Insert Symbol wrote %s" % got[:2].hex(" "))
 
@@ -296,18 +273,7 @@ def test_folder_dialog_shows_name(s):
     with open(s.settings_path, "a") as f:
         f.write("[Settings]\nBookmarkFile=1\n")  # Use Bookmark Files: browsing enabled
     s.start(s.file("doc.bin", bytes(8)), cwd=deep)
-    s.menu("t", "o")
-    options = window(r"^Options$", 10)
-    check(options, "no Options dialog")
-    xdo("windowactivate", "--sync", options)
-    time.sleep(0.5)
-    # The Bookmarks tab, then its browse button.
-    click_picture("tab_bookmarks", options)
-    click_picture("browse", options)
-    dialog = window(r"^Select folder$", 10)
-    check(dialog, "no Select folder dialog")
-    xdo("windowactivate", "--sync", dialog)
-    time.sleep(0.5)
+    _, dialog = open_folder_dialog(s)
 
     def ends(width):
         if width:
@@ -334,7 +300,7 @@ def test_folder_dialog_shows_name(s):
     keys("Escape")
     options = window(r"^Options$", 5)
     if options:
-        xdo("windowactivate", "--sync", options)
+        gui.activate(options, settle=0)
         keys("Escape")
 
 

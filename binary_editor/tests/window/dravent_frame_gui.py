@@ -20,7 +20,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import dravent_gui as gui  # noqa: E402
 import screen  # noqa: E402
-from dravent_gui import BARS, ICONS, check, boxes_of, gauge_and_text, status_strip  # noqa: E402
+from dravent_gui import (BARS, ICONS, check, activate, boxes_of, gauge_and_text, gone,  # noqa: E402
+                         open_folder_dialog, raised, status_strip)
 from screen import keys, window, windows, geometry, wait_for, xdo  # noqa: E402
 
 
@@ -37,15 +38,6 @@ def on_screen(rect, width, height, title=20):
     """A window's inside and its title bar lie wholly on the screen."""
     x, y, w, h = rect
     return x >= 0 and y - title >= 0 and x + w <= width and y + h <= height
-
-
-def activate(wid):
-    xdo("windowactivate", "--sync", wid)
-    time.sleep(0.3)
-
-
-def gone(pattern, timeout=10):
-    return wait_for(lambda: not windows(pattern), timeout)
 
 
 def resize(s, width, height):
@@ -69,16 +61,6 @@ def find_buttons(image, region):
             if places:
                 found[picture.name] = places[0]
     return found
-
-
-def click_picture(name, region):
-    """Clicks the middle of a picture of assets/dravent/icons shown in a region."""
-    picture = screen.Picture(os.path.join(ICONS, name + ".png"))
-    found = wait_for(lambda: picture.find(screen.screenshot(), region), 10, step=0.5)
-    check(found, "no %s picture" % name)
-    xdo("mousemove", found[0][0] + picture.w // 2, found[0][1] + picture.h // 2)
-    xdo("click", 1)
-    time.sleep(0.5)
 
 
 def text_lines(image, region, dark=100):
@@ -145,9 +127,7 @@ def test_frame_lives_without_documents(s):
     path = s.file("data.bin", bytes(range(64)))
     s.start("data.bin")
     s.menu("f", "c")
-    frame = window(r"^Dravent$", 10)
-    check(frame, "File > Close left no empty frame")
-    activate(frame)
+    frame = raised(r"^Dravent$", "File > Close left no empty frame")
     x, y, w, h = geometry(frame)
     xdo("mousemove", x + w // 2, y + h // 2)
     time.sleep(0.5)
@@ -155,9 +135,7 @@ def test_frame_lives_without_documents(s):
     check(button, "no Open button on the toolbar")
     xdo("mousemove", button[0][0] + 8, button[0][1] + 8)
     xdo("click", 1)
-    dialog = window(r"^Open$", 10)
-    check(dialog, "the toolbar's Open does nothing with no document")
-    activate(dialog)
+    raised(r"^Open$", "the toolbar's Open does nothing with no document")
     keys("Escape")
     check(gone(r"^Open$"), "the Open dialog stays")
     activate(frame)
@@ -167,9 +145,7 @@ def test_frame_lives_without_documents(s):
     check(window(r"^Dravent$", 10), "Ctrl+W did not close the new document")
     activate(frame)
     keys("ctrl+o")
-    dialog = window(r"^Open$", 10)
-    check(dialog, "Ctrl+O does nothing with no document")
-    activate(dialog)
+    raised(r"^Open$", "Ctrl+O does nothing with no document")
     xdo("type", "--delay", "20", path)
     time.sleep(0.5)
     keys("Return")
@@ -274,9 +250,7 @@ def test_toolbar_buttons_within_reach_at_420(s):
     xdo("click", 1)
     time.sleep(1.0)
     keys(*(["Down"] * (general.index("about") + 1)), "Return", delay=0.3)
-    box = window(r"^About Dravent$", 10)
-    check(box, "About from the overflow menu showed nothing")
-    activate(box)
+    raised(r"^About Dravent$", "About from the overflow menu showed nothing")
     keys("Return")
 
 
@@ -347,16 +321,7 @@ def test_every_dialog_opens(s):
         keys(close, delay=0.5)
         check(gone(title), "%s stays open" % title)
     # The folder dialog, from the Browse button on the Options' Bookmarks page.
-    s.menu("t", "o")
-    options = window(r"^Options$", 15)
-    check(options, "Options did not open")
-    activate(options)
-    time.sleep(0.5)
-    click_picture("tab_bookmarks", geometry(options))
-    click_picture("browse", geometry(options))
-    folder = window(r"^Select folder$", 15)
-    check(folder, "Browse opened no folder dialog")
-    time.sleep(0.5)
+    options, folder = open_folder_dialog(s)
     check(not s.faults(), "opening the folder dialog: %s" % s.faults()[:3])
     for dialog, title in ((folder, r"^Select folder$"), (options, r"^Options$")):
         activate(dialog)

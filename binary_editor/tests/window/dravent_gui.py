@@ -179,6 +179,49 @@ def band(rect, top=130, bottom=40):
     return (x + 2, y + top, w - 4, h - top - bottom)
 
 
+def activate(wid, settle=0.3):
+    """Raises a window and gives it the keyboard."""
+    xdo("windowactivate", "--sync", wid)
+    time.sleep(settle)
+
+
+def raised(pattern, failure, timeout=10, settle=0.3):
+    """The window whose name matches the pattern, once it shows, raised and
+    given the keyboard; fails with failure when none shows."""
+    wid = window(pattern, timeout)
+    check(wid, failure)
+    activate(wid, settle)
+    return wid
+
+
+def gone(pattern, timeout=10):
+    """True once no visible window's name matches the pattern."""
+    return wait_for(lambda: not windows(pattern), timeout)
+
+
+def click_picture(name, region):
+    """Clicks the middle of a picture of assets/dravent/icons (a tab's, a
+    button's) shown in a region (x, y, w, h)."""
+    picture = screen.Picture(os.path.join(ICONS, name + ".png"))
+    found = wait_for(lambda: picture.find(screen.screenshot(), region), 10, step=0.5)
+    check(found, "no %s picture shown" % name)
+    xdo("mousemove", found[0][0] + picture.w // 2, found[0][1] + picture.h // 2)
+    time.sleep(0.2)
+    xdo("click", 1)
+    time.sleep(0.5)
+
+
+def open_folder_dialog(s):
+    """Tools > Options, its Bookmarks tab, Browse (enabled by BookmarkFile=1
+    in the settings): the Select folder dialog, raised. Returns the ids of
+    the Options and the folder dialog."""
+    s.menu("t", "o")
+    options = raised(r"^Options$", "no Options dialog", 15, settle=0.8)
+    click_picture("tab_bookmarks", geometry(options))
+    click_picture("browse", geometry(options))
+    return options, raised(r"^Select folder$", "Browse opened no Select folder dialog", 15, settle=0.5)
+
+
 def boxes_of(pid):
     """The visible dialog windows (message boxes among them) of a process."""
     return [w for w in xdo("search", "--onlyvisible", "--pid", pid).split()
@@ -425,15 +468,12 @@ def test_progress_during_long_save(s):
     xdo("mousemove", x + 450, y + 5)
     check(wait_for(lambda: window(r"^Dravent - big\.bin \*$", 0.1), 5), "the edit did not mark the document")
 
-    def bar_and_text(image):
-        return gauge_and_text(image, strip)
-
     # Keys pressed while the save runs wait for it; the display goes on.
     keys("ctrl+s", "Down", "Down", delay=0)
     seen = []
     end = time.time() + 60
     while time.time() < end and windows(r"^Dravent - big\.bin \*$"):
-        found = bar_and_text(screen.screenshot())
+        found = gauge_and_text(screen.screenshot(), strip)
         if found:
             seen.append(found[1])
     check(wait_for(lambda: window(r"^Dravent - big\.bin$", 0.1), 60), "the save did not end")
@@ -443,7 +483,7 @@ def test_progress_during_long_save(s):
     with open(path, "rb") as f:
         check(f.read(1) == b"\x41", "the file was not saved")
     image = screen.screenshot()
-    check(bar_and_text(image) is None, "the gauge stayed after the save")
+    check(gauge_and_text(image, strip) is None, "the gauge stayed after the save")
     words = screen.glyph_groups(image, (strip[0], strip[1], 120, strip[3]))
     check(words and words[0][2] == 5, "pane 0 does not read Ready again: %s" % words)
 

@@ -14,7 +14,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import dravent_gui as gui  # noqa: E402
-from dravent_gui import check  # noqa: E402
+from dravent_gui import activate, check, gone, raised  # noqa: E402
 from screen import keys, window, windows, wait_for, xdo  # noqa: E402
 
 
@@ -22,14 +22,14 @@ def close_main_window(s):
     """Closes the main window as the window manager does (Alt+F4), dropping
     unsaved changes; the program ends."""
     box = window(r"^Dravent", 5)
-    xdo("windowactivate", "--sync", box)
+    activate(box, settle=0)
     xdo("keydown", "alt")
     xdo("key", "F4")
     xdo("keyup", "alt")
     time.sleep(0.8)
     for question in windows(r"^Dravent$"):
         if question != box:
-            xdo("windowactivate", "--sync", question)
+            activate(question, settle=0)
             keys("alt+n", delay=0.5)
     check(wait_for(lambda: s.proc.poll() is not None, 10), "closing the main window did not end the program")
     s.proc = None
@@ -43,9 +43,7 @@ def test_file_named_twice_is_one_document(s):
     keys("Insert", "4", "1")  # overwrite mode: one byte changed
     check(wait_for(lambda: window(r"^Dravent - twice\.bin \*$", 0.1), 5), "the edit did not mark the document")
     s.menu("f", "c")
-    box = window(r"^Dravent$", 10)
-    check(box, "closing the changed document asked nothing")
-    xdo("windowactivate", "--sync", box)
+    raised(r"^Dravent$", "closing the changed document asked nothing", settle=0)
     keys("alt+n", delay=0.8)
     check(wait_for(lambda: window(r"^Dravent$", 0.1) and not windows(r"^Dravent - "), 5),
           "another document on the same file is still open")
@@ -71,24 +69,18 @@ def test_save_over_a_changed_file_asks_first(s):
 
     s.focus()
     keys("ctrl+s")
-    box = window(r"^Caution$", 10)
-    check(box, "the save over a changed file asked nothing")
-    xdo("windowactivate", "--sync", box)
+    raised(r"^Caution$", "the save over a changed file asked nothing", settle=0)
     keys("alt+n", delay=0.8)
-    dialog = window(r"^Save As$", 10)
-    check(dialog, "No did not offer Save As")
-    xdo("windowactivate", "--sync", dialog)
+    raised(r"^Save As$", "No did not offer Save As", settle=0)
     keys("Escape", delay=0.8)
-    check(wait_for(lambda: not windows(r"^Save As$"), 5), "Save As stayed open")
+    check(gone(r"^Save As$", 5), "Save As stayed open")
     with open(path, "rb") as f:
         check(f.read() == theirs, "the changed file was overwritten without a yes")
     check(window(r"^Dravent - data\.bin \*$", 2), "the document lost its changes")
 
     s.focus()
     keys("ctrl+s")
-    box = window(r"^Caution$", 10)
-    check(box, "the second save asked nothing")
-    xdo("windowactivate", "--sync", box)
+    raised(r"^Caution$", "the second save asked nothing", settle=0)
     keys("alt+y", delay=0.8)
     check(wait_for(lambda: window(r"^Dravent - data\.bin$", 0.1), 10), "Yes did not save")
     with open(path, "rb") as f:
