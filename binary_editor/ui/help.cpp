@@ -4,8 +4,8 @@
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/html/helpctrl.h>
-#include <wx/msgdlg.h>
 
+#include "binary_editor/ui/message_box.h"
 #include "binary_editor/ui/show_at_once.h"
 #include "platform/embed.h"
 
@@ -69,7 +69,7 @@ void ShowHelpContents(wxWindow* parent) {
     if (wxWindow* frame = help->GetFrame()) frame->CentreOnParent();
     return;
   }
-  wxMessageBox("The help book cannot be opened.", "Dravent", wxOK | wxICON_ERROR, parent);
+  ShowMessageBox(parent, "The help book cannot be opened.", "Dravent", wxOK | wxICON_ERROR);
 }
 
 void ShowHelpTopic(wxWindow* parent, const wxString& page) {

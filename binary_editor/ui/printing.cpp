@@ -5,13 +5,13 @@
 
 #include <wx/cmndata.h>
 #include <wx/dc.h>
-#include <wx/msgdlg.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
 
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/ui/file_names.h"
 #include "binary_editor/ui/hex_view.h"
+#include "binary_editor/ui/message_box.h"
 #include "binary_editor/ui/view_layout.h"
 
 namespace dravent::ui {
@@ -127,7 +127,7 @@ void PrintView(wxWindow* parent, HexView& view) {
   HexPrintout printout(view, &printer);
   if (!printer.Print(parent, &printout, true)) {
     if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
-      wxMessageBox("The document could not be printed.", "Print", wxOK | wxICON_ERROR, parent);
+      ShowMessageBox(parent, "The document could not be printed.", "Print", wxOK | wxICON_ERROR);
     return;
   }
   PageSetup().SetPrintData(printer.GetPrintDialogData().GetPrintData());
@@ -138,7 +138,7 @@ void ShowPrintPreview(wxWindow* parent, HexView& view) {
   auto* preview = new wxPrintPreview(new HexPrintout(view, nullptr), new HexPrintout(view, nullptr), &data);
   if (!preview->IsOk()) {
     delete preview;
-    wxMessageBox("The print preview could not be made.", "Print Preview", wxOK | wxICON_ERROR, parent);
+    ShowMessageBox(parent, "The print preview could not be made.", "Print Preview", wxOK | wxICON_ERROR);
     return;
   }
   auto* frame = new wxPreviewFrame(preview, parent, "Print Preview", wxDefaultPosition, wxSize(800, 700));

@@ -12,7 +12,6 @@
 #include <wx/statbox.h>
 #include <wx/bmpbuttn.h>
 #include <wx/imaglist.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
@@ -24,6 +23,7 @@
 #include "binary_editor/ui/dialogs/folder_dialog.h"
 #include "binary_editor/ui/dialogs/logic/dialog_strings.h"
 #include "binary_editor/ui/dialogs/logic/options_logic.h"
+#include "binary_editor/ui/message_box.h"
 
 namespace dravent::ui {
 
@@ -91,7 +91,7 @@ class OptionsDialog : public wxDialog {
     registerBin->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
       wxString report;
       const bool ok = RegisterBinFiles(report);
-      wxMessageBox(report, ok ? "Information" : "Error", wxOK | (ok ? wxICON_INFORMATION : wxICON_ERROR), this);
+      ShowMessageBox(this, report, ok ? "Information" : "Error", wxOK | (ok ? wxICON_INFORMATION : wxICON_ERROR));
     });
     g->Add(file, 0, wxEXPAND | wxALL, 6);
     general->SetSizer(g);
