@@ -63,15 +63,7 @@ expected=$(printf '%02x' $(( 0xa0 | ($(od -An -tu1 -N1 "$work/old.bin") & 0x0f) 
 [ "$(od -An -tx1 -N1 "$work/doc.bin" | tr -d ' ')" = "$expected" ] || fail "the typed digit was not saved"
 cmp -s <(tail -c +2 "$work/doc.bin") <(tail -c +2 "$work/old.bin") || fail "the saved file differs past its first byte"
 [ "$(stat -c %s "$work/doc.bin")" = 10485760 ] || fail "the saved file has another size"
-for attempt in 1 2 3 4 5; do
-  focus
-  xdotool key alt+f
-  sleep 1
-  xdotool key x
-  ends_within 50 && break
-  xdotool key Escape 2>/dev/null
-done
-kill -0 "$pid" 2>/dev/null && fail "still running"
+quit_by_file_menu "$main" || fail "still running"
 reap
 [ "$status" = 0 ] || fail "exit status $status"
 echo "ok"

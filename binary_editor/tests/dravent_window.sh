@@ -25,15 +25,7 @@ xdotool key ctrl+s
 sleep 1
 first=$(od -An -tx1 -N1 "$work/$name" | tr -d ' ')
 size=$(stat -c %s "$work/$name")
-# A loaded machine can drop the menu keys: try File > Exit a few times.
-for attempt in 1 2 3 4 5; do
-  xdotool key alt+f
-  sleep 1
-  xdotool key x
-  ends_within 50 && break
-  xdotool key Escape 2>/dev/null
-done
-kill -0 $pid 2>/dev/null && fail "still running"
+quit_by_file_menu "$win" || fail "still running"
 reap
 [ "$first" = "41" ] || fail "first byte $first, expected 41"
 [ "$size" = "16" ] || fail "size $size, expected 16"

@@ -9,7 +9,6 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -167,13 +166,6 @@ class FailedEdits : public DocFixture {
     return d.ReadBytes(0, buffer_.data(), d.GetSize(), got) == 0 && got == d.GetSize() &&
            std::equal(buffer_.begin(), buffer_.end(), state.bytes.begin(), state.bytes.end());
   }
-  static std::vector<uint8_t> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-  }
   void Select(int from, int to, int caret) {
     view_->SetCaretOffset(caret, view::kNibbleHigh, view::kPaneHex);
     doc_->m_selAnchor = from;
@@ -198,7 +190,7 @@ class FailedEdits : public DocFixture {
   void SaveEquals(const std::vector<uint8_t>& bytes, const std::string& what) {
     IoFaults() = IoFaultPlan{};
     ASSERT_TRUE(doc_->OnSaveDocument(Path("saved.bin"))) << what;
-    EXPECT_TRUE(ReadWhole(Path("saved.bin")) == bytes) << what << ": the save holds other bytes";
+    EXPECT_TRUE(ReadFile(Path("saved.bin")) == bytes) << what << ": the save holds other bytes";
   }
 
   std::vector<Op> Operations();

@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "binary_editor/pattern_search.h"
 #include "binary_editor/tests/doc_fixture.h"
@@ -81,10 +79,6 @@ TEST_F(DraventLimits, ReplaceAllPastTheLargestSizeIsRefusedBothWays) {
 }
 
 TEST_F(DraventLimits, FilesOfTheSystemAreReadToTheirEnd) {
-  auto read = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-  };
   for (const char* path : {"/proc/filesystems", "/proc/version", "/sys/kernel/address_bits"}) {
     if (access(path, R_OK) != 0) continue;
     CDraventDoc doc;
@@ -92,12 +86,12 @@ TEST_F(DraventLimits, FilesOfTheSystemAreReadToTheirEnd) {
     ASSERT_TRUE(doc.OnOpenDocument(path)) << path;
     EXPECT_TRUE(messages_.empty()) << path;
     EXPECT_GT(doc.GetSize(), 0) << path;
-    EXPECT_EQ(Contents(doc), read(path)) << path;
+    EXPECT_EQ(Contents(doc), ReadFile(path)) << path;
     // Inserted, it brings the same bytes.
     CDraventDoc other;
     OpenWith(other, {1, 2});
     ASSERT_EQ(other.InsertFile(path, 1), 0) << path;
-    std::vector<uint8_t> expected = read(path);
+    std::vector<uint8_t> expected = ReadFile(path);
     expected.insert(expected.begin(), 1);
     expected.push_back(2);
     EXPECT_EQ(Contents(other), expected) << path;

@@ -4,17 +4,16 @@
 #pragma once
 
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "common/atomic_file.h"
+#include "common/testing/fault_injection.h"
 
 namespace suite::testing {
 
@@ -24,20 +23,17 @@ constexpr gid_t kSaverGroup = 4242, kSharedGroup = 4243, kOtherGroup = 4244;
 
 inline bool CanActAsOthers() { return ::geteuid() == 0; }
 
+// Switches this process to `uid` with primary group `gid` and the supplementary `groups`;
+// false when it cannot.
+inline bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+         ::setresuid(uid, uid, uid) == 0;
+}
+
 // Runs `work` in a forked child as `uid` with primary group `gid` and the supplementary
 // `groups`; its exit status, or 128 + the signal that ended it, 125 when the switch failed.
 inline int RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& work) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-        ::setresuid(uid, uid, uid) != 0)
-      ::_exit(125);
-    ::_exit(work());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return RunInChild([&] { return BecomeUser(uid, gid, groups) ? work() : 125; });
 }
 
 // One entry of an ACL: tag (1 owner, 2 user, 4 owning group, 8 group, 0x10 mask, 0x20 others),

@@ -283,9 +283,7 @@ TEST(AtomicFileKeeps, OnlyThisUsersOwnLeftoverTemporariesAreRemoved) {
     const std::string flag = dir.path() + ".made";
     suite::testing::KillChildWhen(
         [&] {
-          if (suite::testing::CanActAsOthers() && (::setresgid(kOtherGroup, kOtherGroup, kOtherGroup) != 0 ||
-                                                   ::setresuid(kOther, kOther, kOther) != 0))
-            return;
+          if (suite::testing::CanActAsOthers() && !suite::testing::BecomeUser(kOther, kOtherGroup)) return;
           AtomicFile file;
           if (!file.Open(path)) return;
           WriteWholeFile(flag, "");

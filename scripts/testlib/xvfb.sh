@@ -153,6 +153,22 @@ ends_within() {
   ! kill -0 "$pid" 2>/dev/null
 }
 
+# quit_by_file_menu WINDOW: File > Exit by its keys (Alt+F, then X) in WINDOW
+# until $pid ends; a loaded machine can drop the menu keys, so up to five
+# tries. False when it still runs.
+quit_by_file_menu() {
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    sleep 0.3
+    xdotool key alt+f
+    sleep 1
+    xdotool key x
+    ends_within 50 && return 0
+    xdotool key Escape 2>/dev/null
+  done
+  return 1
+}
+
 # Collects the ended $pid: its exit status goes to $status, $pid is emptied.
 reap() {
   status=0
