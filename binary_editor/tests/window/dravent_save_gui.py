@@ -28,12 +28,17 @@ def close_main_window(s):
     xdo("keydown", "alt")
     xdo("key", "F4")
     xdo("keyup", "alt")
-    time.sleep(0.8)
-    for question in windows(r"^Dravent$"):
-        if question != box:
-            activate(question, settle=0)
-            keys("alt+n", delay=0.5)
-    check(wait_for(lambda: s.proc.poll() is not None, 10), "closing the main window did not end the program")
+    # Each changed document asks whether to save it; the program ends after the last.
+    def question():
+        return s.proc.poll() is not None or [w for w in windows(r"^Dravent$") if w != box]
+    while True:
+        shown = wait_for(question, 10)
+        check(shown, "closing the main window did not end the program")
+        if shown is True:
+            break
+        activate(shown[0], settle=0)
+        keys("alt+n")
+        check(wait_for(lambda: shown[0] not in windows(r"^Dravent$"), 5), "No did not close the question")
     s.proc = None
 
 
@@ -91,8 +96,10 @@ def test_save_over_a_changed_file_asks_first(s):
     keys("4", "2")
     check(wait_for(lambda: window(r"^Dravent - data\.bin \*$", 0.1), 5), "the second edit did not mark the document")
     keys("ctrl+s")
-    check(wait_for(lambda: window(r"^Dravent - data\.bin$", 0.1), 10), "the next save did not end")
-    time.sleep(0.5)
+    # A question would come before the file is replaced, so before the title
+    # shows the document saved.
+    check(wait_for(lambda: window(r"^Dravent - data\.bin$", 0.1) or windows(r"^Caution$"), 10),
+          "the next save did not end")
     check(not windows(r"^Caution$"), "the next save asked again")
     with open(path, "rb") as f:
         check(f.read(2) == b"\x41\x42", "the next save did not write")
