@@ -2,8 +2,9 @@
 // and deleted bytes, and the 1801-byte ".bmf" file kept in the bookmark
 // folder. The reader takes a file only when it is complete and carries the
 // magic; anything else leaves the table as it was, and an entry whose offset
-// lies outside the document stays free. The writer replaces the file whole
-// and never writes through a link into another file.
+// lies outside the document stays free. The writer replaces the file whole,
+// never writes through a link into another file, and during a save makes the
+// new file ready first and puts it in place only once the document is saved.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,7 +77,7 @@ std::string CDraventDoc::GetBookmarkFileName(const std::string& path) {
   return WithTrailingSlash(AppState().settings.bookmarkFolder) + key + ".bmf";
 }
 
-DocMessage CDraventDoc::WriteBookmarkImage(const std::string& documentPath) {
+DocMessage CDraventDoc::PrepareBookmarkFile(const std::string& documentPath, suite::AtomicFile& out) {
   uint8_t image[kBookmarkFileSize] = {};
   std::memcpy(image, kMagic, sizeof kMagic);
   for (int k = 0; k < kBookmarkCount; ++k) {
@@ -95,7 +96,6 @@ DocMessage CDraventDoc::WriteBookmarkImage(const std::string& documentPath) {
   if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
     return {62247, 62067, kMbIconStop, path};
   }
-  suite::AtomicFile out;
   if (!out.Open(path)) {
     const int err = out.ErrorNumber();
     if (err == ENAMETOOLONG) return {62281, 62063, kMbIconExclamation, path};
@@ -103,12 +103,23 @@ DocMessage CDraventDoc::WriteBookmarkImage(const std::string& documentPath) {
     if (err == ENOSPC || err == EDQUOT) return {62070, 62067, kMbIconStop, {}};
     return {62151, 62067, kMbIconStop, {}};
   }
-  if (!out.Write(image, sizeof image) || !out.Commit()) {
-    const int err = out.ErrorNumber();
+  // Flushed now, so that a full disk shows before the document is written.
+  if (!out.Write(image, sizeof image) || std::fflush(out.Stream()) != 0) {
+    const int err = out.ErrorNumber() != 0 ? out.ErrorNumber() : errno;
+    out.Abandon();
     if (err == ENOSPC || err == EDQUOT) return {62070, 62067, kMbIconStop, {}};
     return {62071, 62067, kMbIconStop, {}};
   }
   return {};
+}
+
+DocMessage CDraventDoc::WriteBookmarkImage(const std::string& documentPath) {
+  suite::AtomicFile out;
+  const DocMessage failure = PrepareBookmarkFile(documentPath, out);
+  if (failure.text != 0 || out.Commit()) return failure;
+  const int err = out.ErrorNumber();
+  if (err == ENOSPC || err == EDQUOT) return {62070, 62067, kMbIconStop, {}};
+  return {62071, 62067, kMbIconStop, {}};
 }
 
 bool CDraventDoc::WriteBookmarkFile(const std::string& documentPath) {

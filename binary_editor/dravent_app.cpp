@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "binary_editor/dravent_doc.h"
@@ -123,6 +122,13 @@ const StringEntry kStrings[] = {
             "are kept in:\n%2\nCheck the file; when it is whole, the copy can be removed."},
     {62283, "Unable to save %1, and its old contents could not be written back.\nThey are "
             "kept in:\n%2"},
+    {62284, "Unable to save %1.\nAnother program is saving this file or keeps it locked, so it "
+            "has been left as it is.\nTry again when that program has finished."},
+    {62285, "Waiting for another program to finish saving %1..."},
+    {62286, "A copy of the old contents of %1, kept while it was saved, could not be removed:\n%2"
+            "\nThe file itself is whole; the copy can be removed."},
+    {62287, "%1 is open in another window.\nDo you want to replace it with this document? The "
+            "other window will be closed, and the changes not saved in it will be lost."},
 };
 
 const char kAppTitle[] = "Dravent";
@@ -178,19 +184,50 @@ void UnregisterDocument(CDraventDoc* doc) {
   documents.erase(std::remove(documents.begin(), documents.end(), doc), documents.end());
 }
 
+namespace {
+
+// What tells one file from another: its device and inode; for a name that
+// leads to no file, its folder's device and inode and the name in it.
+struct FileIdentity {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;
+  bool operator==(const FileIdentity& other) const {
+    return known && other.known && device == other.device && inode == other.inode && name == other.name;
+  }
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity id;
+  struct stat st {};
+  if (path.empty()) return id;
+  if (stat(path.c_str(), &st) == 0) {
+    id.known = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    return id;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  id.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (id.name.empty() || id.name == "." || id.name == ".." || stat(folder.c_str(), &st) != 0) return id;
+  id.known = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  return id;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) { return IdentityOf(a) == IdentityOf(b); }
+
 CDraventDoc* FindOpenDocument(const std::string& path) {
-  if (path.empty()) return nullptr;
-  namespace fs = std::filesystem;
-  const fs::path wanted = fs::path(path).lexically_normal();
-  struct stat file {};
-  const bool exists = stat(path.c_str(), &file) == 0;
+  const FileIdentity wanted = IdentityOf(path);
+  if (!wanted.known) return nullptr;
   for (CDraventDoc* doc : Documents()) {
-    const std::string& own = doc->GetPathName();
-    if (own.empty() || !doc->IsOpen()) continue;
-    if (fs::path(own).lexically_normal() == wanted) return doc;
-    struct stat other {};
-    if (exists && stat(own.c_str(), &other) == 0 && other.st_dev == file.st_dev && other.st_ino == file.st_ino)
-      return doc;
+    if (!doc->IsOpen() || doc->GetPathName().empty()) continue;
+    if (IdentityOf(doc->GetPathName()) == wanted) return doc;
   }
   return nullptr;
 }

@@ -97,6 +97,9 @@ void UnregisterDocument(CDraventDoc* doc);
 // The open document of the file at path (by its name, or as the same file
 // under another name: a link, a hard link, another spelling); null if none.
 CDraventDoc* FindOpenDocument(const std::string& path);
+// Whether two paths lead to one file: the same device and inode, or, where
+// no file is there, the same name in the same folder. Never by their text.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Clamp a stored "UndoBufferSize" to 1024..0xFFFFF.
 int ClampUndoBufferSize(int value);

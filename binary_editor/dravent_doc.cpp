@@ -231,16 +231,19 @@ void CDraventDoc::ReportRefusedSave(const std::string& path, const std::string& 
   }
 }
 
-bool CDraventDoc::ChangedOnDisk(const struct stat& now) const {
-  return now.st_dev != m_fileInfo.st_dev || now.st_ino != m_fileInfo.st_ino || now.st_size != m_fileInfo.st_size ||
-         now.st_mtim.tv_sec != m_fileInfo.st_mtim.tv_sec || now.st_mtim.tv_nsec != m_fileInfo.st_mtim.tv_nsec;
+int& CDraventDoc::LockWait() {
+  // How long a save waits for another program that is saving the same file.
+  static int milliseconds = 5000;
+  return milliseconds;
 }
 
 bool CDraventDoc::OnSaveDocument(const std::string& path) {
   ClearSelection();
   m_saveAsWanted = false;
   if (m_fd < 0) return false;
-  if (m_readOnly && path == m_documentPath) {
+  // The file this document came from or was last saved to, under any name.
+  const bool ownFile = !m_documentPath.empty() && SameFile(path, m_documentPath);
+  if (m_readOnly && ownFile) {
     ShowMessage(62069, 62063, kMbIconExclamation);
     return false;
   }
@@ -257,14 +260,6 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
     ShowMessage(62246, 62067, kMbIconStop, path);
     return false;
   }
-  // The file this document came from or was last saved to: when another
-  // program has changed or replaced it since, the user decides.
-  const bool ownFile = !m_documentPath.empty() && path == m_documentPath && m_fileInfo.st_ino != 0;
-  if (ownFile && exists && ChangedOnDisk(existing)) {
-    const int answer = ShowMessage(62280, 62064, kMbYesNoCancel | kMbIconExclamation | kMbDefButton3, path);
-    m_saveAsWanted = answer == kIdNo;
-    if (answer != kIdYes) return false;
-  }
   // The new contents go to an unnamed file beside the file (beside a link's
   // target) that takes its name only once it is whole and synced, with the
   // old file's owner, attributes and mode; where that cannot keep them, the
@@ -273,9 +268,64 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
   options.spare_folder = AppState().settings.temporaryFolder;
   // Deleted since: it comes back with the mode it had.
   if (ownFile) options.new_file_mode = static_cast<int>(m_fileInfo.st_mode & 0777);
+  // Another program (another dravent) saving the same file holds its lock:
+  // the save waits, and says so.
+  options.lock_wait_ms = LockWait();
+  std::unique_ptr<ProgressScope> waiting;
+  options.waiting = [&] {
+    if (!waiting) waiting = std::make_unique<ProgressScope>(false, FormatMessageText(LoadDraventString(62285), path), 0);
+    waiting->Step(0);
+  };
+  // The file is looked at when the save takes its lock and again just before
+  // it is replaced. What this document last read or wrote there (for another
+  // file, what the first look finds, the user having chosen it) is
+  // overwritten without a question; anything else only when the user says so.
+  bool firstLook = true, known = false;  // known: a file was there
+  struct stat accepted {};
+  options.confirm = [&](const struct stat* now) {
+    if (firstLook) {
+      firstLook = false;
+      // Another file (the user chose it), or this one deleted since it was
+      // opened: saved without a question.
+      if (!ownFile || now == nullptr) {
+        known = now != nullptr;
+        if (now) accepted = *now;
+        return true;
+      }
+      known = true;
+      accepted = m_fileInfo;
+    }
+    if (now != nullptr ? known && suite::SameFileState(*now, accepted) : !known) return true;
+    waiting.reset();
+    const int answer = ShowMessage(62280, 62064, kMbYesNoCancel | kMbIconExclamation | kMbDefButton3, path);
+    m_saveAsWanted = answer == kIdNo;
+    if (answer != kIdYes) return false;
+    known = now != nullptr;
+    if (now) accepted = *now;
+    return true;
+  };
+  // The bookmark file is made ready first, and replaced only once the document
+  // is saved: a save that fails leaves the old one.
+  suite::AtomicFile marks;
+  DocMessage bookmarkNotice;
+  if (AppState().settings.bookmarkFile) {
+    const DocMessage prepared = PrepareBookmarkFile(path, marks);
+    if (prepared.text == 62281) {
+      // A name that cannot exist costs only the bookmarks.
+      bookmarkNotice = prepared;
+    } else if (prepared.text != 0) {
+      ShowMessage(prepared.text, prepared.caption, prepared.flags, prepared.arg);
+      return false;
+    }
+  }
   suite::AtomicFile out;
-  if (!out.Open(path, options)) {
-    ReportRefusedSave(path, out.TargetPath().empty() ? path : out.TargetPath(), out.ErrorNumber());
+  const bool opened = out.Open(path, options);
+  waiting.reset();
+  if (!opened) {
+    const int err = out.ErrorNumber();
+    if (err == EWOULDBLOCK) ShowMessage(62284, 62067, kMbIconStop, path);
+    else if (err != ECANCELED) ReportRefusedSave(path, out.TargetPath().empty() ? path : out.TargetPath(), err);
+    ReportStrayCopy(path, out);
     return false;
   }
   int size = 0;
@@ -286,7 +336,8 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
   }
   // The progress shows until the file is in place and synced; a failure is
   // told once it is gone.
-  DocMessage failure, bookmarkNotice;
+  DocMessage failure;
+  bool refused = false;  // the file changed meanwhile and the user kept it
   {
     ProgressScope progress(true, FormatMessageText(LoadDraventString(62138), path), size);
     // Each piece starts on its way to disk at once, and the copy goes on only
@@ -310,33 +361,40 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
     if (!copied) {
       failure = err == ENOSPC || err == EDQUOT ? DocMessage{62070, 0, kMbIconStop, {}}
                                                : DocMessage{62072, 0, kMbIconStop, path};
-    } else if (AppState().settings.bookmarkFile) {
-      // The bookmark file goes first; when it cannot be written the document
-      // is not, unless its name cannot exist at all: then only it is missing.
-      failure = WriteBookmarkImage(path);
-      if (failure.text == 62281) std::swap(failure, bookmarkNotice);
     }
     if (failure.text == 0 && !out.Commit()) {
       const int e = out.ErrorNumber();
-      failure = e == ENOSPC || e == EDQUOT ? DocMessage{62070, 0, kMbIconStop, {}}
-                                           : DocMessage{62072, 0, kMbIconStop, path};
+      refused = e == ECANCELED;
+      if (e == ENOSPC || e == EDQUOT) failure = DocMessage{62070, 0, kMbIconStop, {}};
+      else if (!refused) failure = DocMessage{62072, 0, kMbIconStop, path};
     }
+    // The document is saved: now its bookmarks.
+    if (failure.text == 0 && !refused && marks.Stream() != nullptr && !marks.Commit())
+      bookmarkNotice = DocMessage{62151, 62067, kMbIconStop, {}};
   }
-  if (failure.text != 0) {
+  if (failure.text != 0 || refused) {
+    marks.Abandon();
     out.Abandon();
     // A rewrite in place whose old contents could not be put back: where they are.
     if (!out.BackupPath().empty()) failure = DocMessage{62283, 62067, kMbIconStop, path};
-    ShowMessage(failure.text, failure.caption, failure.flags, failure.arg, out.BackupPath());
+    if (failure.text != 0) ShowMessage(failure.text, failure.caption, failure.flags, failure.arg, out.BackupPath());
+    ReportStrayCopy(path, out);
     return false;
   }
   m_size = size;
+  // A look that failed leaves nothing that matches the file: the next save asks.
   m_fileInfo = out.Written();
   m_modified = false;
   m_readOnly = 0;
   m_documentPath = path;
+  ReportStrayCopy(path, out);
   if (bookmarkNotice.text != 0)
     ShowMessage(bookmarkNotice.text, bookmarkNotice.caption, bookmarkNotice.flags, bookmarkNotice.arg);
   return true;
+}
+
+void CDraventDoc::ReportStrayCopy(const std::string& path, const suite::AtomicFile& out) const {
+  if (!out.StrayCopy().empty()) ShowMessage(62286, 62063, kMbIconExclamation, path, out.StrayCopy());
 }
 
 bool CDraventDoc::QuerySize(int& size) const {

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+class AtomicFile;
+}
+
 namespace dravent {
 
 class ProgressScope;
@@ -118,6 +122,9 @@ class CDraventDoc {
   static int MakeScratchFile(int& error);
   // How many bytes a moving tail takes at a time (2 MiB; tests lower it).
   static size_t& MovePiece();
+  // How long a save waits for another program that saves the same file, in
+  // milliseconds (5000; tests lower it).
+  static int& LockWait();
 
   // Selection: bytes from the lower to (excluding) the higher end; -1 = none.
   int m_selAnchor = -1;
@@ -173,9 +180,13 @@ class CDraventDoc {
   // Writes the bookmark file of the document at documentPath; the message
   // that tells why it failed, else none.
   DocMessage WriteBookmarkImage(const std::string& documentPath);
+  // Makes the bookmark file of the document at documentPath ready in out,
+  // whose Commit puts it in place; the message that tells why it cannot be
+  // written, else none.
+  DocMessage PrepareBookmarkFile(const std::string& documentPath, suite::AtomicFile& out);
   void ReportRefusedSave(const std::string& path, const std::string& target, int err);
-  // The file on disk is no longer the one opened or last saved (inode, size, time).
-  bool ChangedOnDisk(const struct stat& now) const;
+  // Names a copy of the old contents that a save could not remove.
+  void ReportStrayCopy(const std::string& path, const suite::AtomicFile& out) const;
   void CloseWorkingFile();
   bool QuerySize(int& size) const;
   // Writes the new bytes [at, at + count) of a splice; false with errno set.

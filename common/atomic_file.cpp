@@ -1,5 +1,11 @@
-// Temporary-and-rename writer with its rewrite in place; see atomic_file.h. Every temporary and
-// every copy of old contents holds an flock while it is in use, so a cleaner passes it by.
+// Temporary-and-rename writer with its rewrite in place; see atomic_file.h. A replaced file's
+// path holds the old contents or the new, whole; during a rewrite in place it holds a
+// part-written file until the rewrite ends, with the whole old contents in the copy beside it.
+// Every temporary and every copy of old contents holds an flock while it is in use, so a cleaner
+// passes it by; the file being replaced holds another from the first look to its replacement.
+// Where the file system gives no locks at all, a cleaner cannot take one either and passes
+// everything by. Every call that makes, locks, looks at, modes or removes a file has its result
+// looked at; what cannot be undone is told (Error, StrayCopy, a Written that matches nothing).
 #include "common/atomic_file.h"
 
 #include <dirent.h>
@@ -13,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -20,11 +27,13 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <thread>
 
 namespace suite {
 namespace {
 
 bool g_named_temporaries = false;
+int g_fail_rename = 0, g_fail_stat_written = 0, g_fail_unlink = 0;  // FailWriterCalls
 
 constexpr std::size_t kNameMax = 255;
 constexpr int kTagRandom = 6, kTagCheck = 4;
@@ -122,6 +131,8 @@ bool ResolveLinks(const std::string& path, std::string& target, int& err) {
   return false;
 }
 
+// A folder sync is the last step of a rename or removal that has happened already; where it
+// fails, the change reaches the disk in the file system's own time, and either file is whole.
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -131,37 +142,78 @@ void SyncFolder(const std::string& folder) {
 
 bool Unsupported(int err) { return err == EISDIR || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS; }
 
+int Rename(const std::string& from, const std::string& to) {
+  if (g_fail_rename != 0) return errno = g_fail_rename, -1;
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int Unlink(const std::string& path) {
+  if (g_fail_unlink != 0) return errno = g_fail_unlink, -1;
+  return ::unlink(path.c_str());
+}
+
+// Whether a name given in `folder` could not be removed again (an append-only or immutable
+// folder); false where the folder's flags cannot be read.
+bool FolderKeepsNames(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+// Takes an exclusive flock without waiting: true when it is held, or when locks are not to be
+// had here at all; false with errno EWOULDBLOCK when someone else holds one.
+bool LockNow(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    return errno != EWOULDBLOCK;
+  }
+}
+
 // A new temporary in `folder`, locked: unnamed where the file system allows (name stays
-// empty), else under a temporary name for `target`. -1 with err set on failure.
+// empty), else under a temporary name for `target`, unless `unnamed_only`. -1 with err set on
+// failure.
 int MakeTemporary(const std::string& folder, const std::string& target, mode_t mode, int access,
-                  std::string& name, int& err) {
+                  bool unnamed_only, std::string& name, int& err) {
   name.clear();
-  int fd = -1;
   // An unnamed file is named through /proc, or by the privileged without it.
   static const bool can_name = ::access("/proc/self/fd", F_OK) == 0 || ::geteuid() == 0;
   if (!g_named_temporaries && can_name) {
-    fd = ::open(folder.c_str(), O_TMPFILE | access | O_CLOEXEC, mode);
-    if (fd < 0 && !Unsupported(errno)) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | access | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      if (LockNow(fd)) return fd;
+      err = errno;
+      ::close(fd);
+      return -1;
+    }
+    if (!Unsupported(errno)) {
       err = errno;
       return -1;
     }
   }
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+  if (unnamed_only) {
+    err = EPERM;
+    return -1;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
     name = Join(folder, TemporaryName(target));
-    fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | access | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) {
+    const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | access | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
       err = errno;
       name.clear();
       return -1;
     }
+    if (LockNow(fd)) return fd;
+    // A cleaner took it between its making and the lock, and removes it: another name.
+    ::close(fd);
   }
-  if (fd < 0) {
-    err = EEXIST;
-    name.clear();
-    return -1;
-  }
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  return fd;
+  err = EEXIST;
+  name.clear();
+  return -1;
 }
 
 // Gives an unnamed temporary the name `name`; false with err (EEXIST when the name is taken).
@@ -307,6 +359,20 @@ bool GiveMetadata(int fd, const struct stat& old, const std::vector<std::pair<st
 
 void UseNamedTemporaries(bool named) { g_named_temporaries = named; }
 
+void FailWriterCalls(WriterCall call, int err) {
+  switch (call) {
+    case WriterCall::kRename: g_fail_rename = err; break;
+    case WriterCall::kStatWritten: g_fail_stat_written = err; break;
+    case WriterCall::kUnlink: g_fail_unlink = err; break;
+  }
+}
+
+bool SameFileState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Fail(const std::string& what, int err) {
@@ -325,6 +391,78 @@ void AtomicFile::CloseAll() {
   fd_ = -1;
   if (backup_fd_ >= 0) ::close(backup_fd_);
   backup_fd_ = -1;
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
+}
+
+bool AtomicFile::LockTarget(int& err) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, options_.lock_wait_ms));
+  for (;;) {
+    exists_ = ::stat(target_.c_str(), &old_) == 0;
+    if (!exists_) {
+      err = errno;
+      old_ = {};
+      return err == ENOENT;
+    }
+    if (!S_ISREG(old_.st_mode)) return true;
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(target_.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno == EACCES) fd = ::open(target_.c_str(), O_WRONLY | flags);
+    if (fd < 0) {
+      err = errno;
+      if (err == ENOENT && Clock::now() < deadline) continue;  // gone meanwhile: look again
+      return err == EACCES;  // a file the user may neither read nor write is refused later
+    }
+    bool held = LockNow(fd);
+    while (!held && Clock::now() < deadline) {
+      // Another writer is saving it: wait for it to finish.
+      if (options_.waiting) options_.waiting();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      held = LockNow(fd);
+    }
+    struct stat locked {}, named {};
+    if (!held || ::fstat(fd, &locked) != 0) {
+      err = held ? errno : EWOULDBLOCK;
+      ::close(fd);
+      return false;
+    }
+    if (::stat(target_.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+      old_ = locked;
+      lock_fd_ = fd;
+      return true;
+    }
+    // Replaced while this writer waited: the file that is there now is the one to lock.
+    ::close(fd);
+    if (Clock::now() >= deadline) {
+      err = EWOULDBLOCK;
+      return false;
+    }
+  }
+}
+
+bool AtomicFile::LookAgain(int& err) {
+  struct stat now {};
+  const bool there = ::stat(target_.c_str(), &now) == 0;
+  if (!there && errno != ENOENT) {
+    err = errno;
+    return false;
+  }
+  const bool present = exists_ && old_.st_ino != 0;
+  if (there == present && (!there || SameFileState(now, old_))) return true;
+  if (options_.confirm && !options_.confirm(there ? &now : nullptr)) {
+    err = ECANCELED;
+    return false;
+  }
+  if (!there) {
+    old_ = {};
+    return true;
+  }
+  // Another file in its place: what it has besides its bytes is what the new one keeps.
+  if (exists_ && (now.st_dev != old_.st_dev || now.st_ino != old_.st_ino) && !ReadAttributes(target_, attributes_, err))
+    return false;
+  old_ = now;
+  return true;
 }
 
 bool AtomicFile::Open(const std::string& path, const Options& options) {
@@ -333,15 +471,26 @@ bool AtomicFile::Open(const std::string& path, const Options& options) {
   error_number_ = 0;
   failed_ = false;
   backup_.clear();
+  stray_.clear();
   attributes_.clear();
   written_ = {};
+  options_ = options;
   new_file_mode_ = options.new_file_mode;
   int err = 0;
   if (path.empty()) return Fail("no file name given", 0);
   if (!ResolveLinks(path, target_, err)) return Fail("cannot follow the link " + path, err);
+  if (!LockTarget(err)) {
+    return Fail(err == EWOULDBLOCK ? "another program keeps " + path + " locked" : "cannot write " + path, err);
+  }
+  if (!OpenLocked(path)) {
+    Abandon();
+    return false;
+  }
+  return true;
+}
 
-  exists_ = ::stat(target_.c_str(), &old_) == 0;
-  if (!exists_ && errno != ENOENT) return Fail("cannot write " + path, errno);
+bool AtomicFile::OpenLocked(const std::string& path) {
+  int err = 0;
   if (exists_ && S_ISDIR(old_.st_mode)) return Fail(path + " is a folder", 0);
   if (exists_ && !S_ISREG(old_.st_mode)) {
     // A device or FIFO has no contents to keep: write straight through.
@@ -361,12 +510,17 @@ bool AtomicFile::Open(const std::string& path, const Options& options) {
       error_number_ = EACCES;
       return false;
     }
+    if (options_.confirm && !options_.confirm(exists_ ? &old_ : nullptr)) return Fail(path + " was left as it is", ECANCELED);
     RemoveStaleTemporaries(target_);
+    const std::string folder = FolderOf(target_);
+    // Where no name could be removed again, no temporary is named: a new file takes its name
+    // straight from an unnamed one, an old one is rewritten in place.
+    const bool keeps_names = FolderKeepsNames(folder);
     // A rename would split hard links; a file whose attributes cannot be read cannot keep them.
-    bool in_place = exists_ && (old_.st_nlink > 1 || !ReadAttributes(target_, attributes_, err));
+    bool in_place = exists_ && (keeps_names || old_.st_nlink > 1 || !ReadAttributes(target_, attributes_, err));
     if (!in_place) {
       std::string name;
-      fd_ = MakeTemporary(FolderOf(target_), target_, exists_ ? 0600 : 0666, O_WRONLY, name, err);
+      fd_ = MakeTemporary(folder, target_, exists_ ? 0600 : 0666, O_RDWR, keeps_names, name, err);
       // A folder the user may not write: the file itself may still be written.
       if (fd_ < 0 && !(exists_ && (err == EACCES || err == EPERM)))
         return Fail("cannot create a file beside " + path, err);
@@ -376,47 +530,93 @@ bool AtomicFile::Open(const std::string& path, const Options& options) {
     }
     if (!in_place && exists_ && !GiveMetadata(fd_, old_, attributes_, err)) {
       // An owner, group or attribute the user cannot give: rewrite in place.
-      Abandon();
+      DropTemporary();
       in_place = true;
     }
-    if (in_place && !OpenInPlace(options)) return false;
-    if (!exists_ && new_file_mode_ >= 0) ::fchmod(fd_, static_cast<mode_t>(new_file_mode_) & 07777);
+    if (in_place && !OpenInPlace()) return false;
+    if (!exists_ && new_file_mode_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(new_file_mode_) & 07777) != 0)
+      return Fail("cannot write " + path, errno);
   }
   const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   stream_ = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
   if (stream_ == nullptr) {
     const int e = errno;
     if (copy >= 0) ::close(copy);
-    Abandon();
     return Fail("cannot write " + path, e);
   }
   return true;
 }
 
-// The old contents are copied beside the file (or into the spare folder), synced and named
-// before the file is cut; the copy stays locked while the save runs.
-bool AtomicFile::OpenInPlace(const Options& options) {
-  int err = 0;
-  fd_ = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+void AtomicFile::RemoveTemporary(const std::string& name) {
+  // One that cannot be removed stays for the cleaner, which knows it by its tag; a failure
+  // being told says so.
+  if (!name.empty() && Unlink(name) != 0 && errno != ENOENT && !error_.empty())
+    error_ += "; the temporary " + name + " could not be removed";
+}
+
+void AtomicFile::DropTemporary() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  RemoveTemporary(temp_);
+  temp_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  way_ = Way::kNone;
+}
+
+// The old contents are copied beside the file (or into the spare folder), synced and named,
+// and the file is looked at again, before its first byte is written; the copy stays locked
+// while the save runs.
+bool AtomicFile::BeginInPlace() {
   struct stat now {};
-  if (fd_ < 0 || ::fstat(fd_, &now) != 0) {
-    err = errno;
-    CloseAll();
-    return Fail("cannot write " + target_, err);
+  for (bool replaced = false;; replaced = true) {
+    fd_ = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) return Fail("cannot write " + target_, errno);
+    if (::fstat(fd_, &now) != 0) return Fail("cannot write " + target_, errno);
+    if (!S_ISREG(now.st_mode)) return Fail(target_ + " was replaced while it was being saved", EAGAIN);
+    if (now.st_ino == old_.st_ino && now.st_dev == old_.st_dev) break;
+    // Another file took its place since the last look: if it is to be overwritten, it is the
+    // one to lock.
+    ::close(fd_);
+    fd_ = -1;
+    if (replaced) return Fail(target_ + " was replaced while it was being saved", EAGAIN);
+    if (options_.confirm && !options_.confirm(&now)) return Fail(target_ + " was left as it is", ECANCELED);
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+    lock_fd_ = -1;
+    int err = 0;
+    if (!LockTarget(err) || !exists_) return Fail("cannot write " + target_, err != 0 ? err : EAGAIN);
+    if (!SameFileState(now, old_)) return Fail(target_ + " was replaced while it was being saved", EAGAIN);
   }
-  if (!S_ISREG(now.st_mode) || now.st_ino != old_.st_ino || now.st_dev != old_.st_dev) {
-    CloseAll();
-    return Fail(target_ + " was replaced while it was being saved", EAGAIN);
+  for (int attempt = 0;; ++attempt) {
+    int err = 0;
+    if (!MakeBackup(err)) return Fail("cannot keep a copy of " + target_ + " while it is rewritten", err);
+    if (::fstat(fd_, &now) != 0) {
+      err = errno;
+      DropBackup();
+      return Fail("cannot write " + target_, err);
+    }
+    if (SameFileState(now, old_)) return true;
+    // Changed since it was last looked at, perhaps while it was copied: a new copy, if wanted.
+    DropBackup();
+    if (attempt == 3) return Fail(target_ + " keeps changing while it is being saved", EAGAIN);
+    if (options_.confirm && !options_.confirm(&now)) return Fail(target_ + " was left as it is", ECANCELED);
+    old_ = now;
   }
+}
+
+bool AtomicFile::MakeBackup(int& err) {
   const std::string own_folder = FolderOf(target_);
   const std::string real_folder = RealFolder(target_);
+  err = EPERM;
   for (const bool beside : {true, false}) {
-    const std::string folder = beside ? own_folder : SpareFolder(options.spare_folder);
+    const std::string folder = beside ? own_folder : SpareFolder(options_.spare_folder);
+    // A copy whose name could not be removed again is not made there.
+    if (FolderKeepsNames(folder)) continue;
     std::string temp;
-    backup_fd_ = MakeTemporary(folder, target_, 0600, O_RDWR, temp, err);
+    backup_fd_ = MakeTemporary(folder, target_, 0600, O_RDWR, false, temp, err);
     if (backup_fd_ < 0) {
       if (beside && (err == EACCES || err == EPERM || err == EROFS)) continue;
-      break;
+      return false;
     }
     bool ok = CopyAll(fd_, backup_fd_) && ::fsync(backup_fd_) == 0;
     if (!ok) err = errno;
@@ -431,7 +631,8 @@ bool AtomicFile::OpenInPlace(const Options& options) {
         if (!named && Unsupported(err)) {
           named = ::link(temp.c_str(), backup_.c_str()) == 0;
           err = errno;
-          if (named) ::unlink(temp.c_str());
+          // Where the temporary name cannot go, it is one more copy of the old contents.
+          if (named && Unlink(temp) != 0) stray_ = temp;
         }
       }
       if (named) break;
@@ -440,24 +641,41 @@ bool AtomicFile::OpenInPlace(const Options& options) {
     }
     if (ok && backup_.empty()) ok = false, err = EEXIST;
     if (!ok) {
-      if (!temp.empty()) ::unlink(temp.c_str());
+      RemoveTemporary(temp);
       ::close(backup_fd_);
       backup_fd_ = -1;
-      break;
+      return false;
     }
     SyncFolder(folder);
-    if (::ftruncate(fd_, 0) != 0) {
-      err = errno;
-      ::unlink(backup_.c_str());
-      backup_.clear();
-      break;
-    }
-    way_ = Way::kInPlace;
-    temp_ = target_;
     return true;
   }
-  CloseAll();
-  return Fail("cannot keep a copy of " + target_ + " while it is rewritten", err);
+  return false;
+}
+
+void AtomicFile::DropBackup() {
+  // Removed while still locked, so that nobody takes it for a leftover meanwhile.
+  if (!backup_.empty()) {
+    if (Unlink(backup_) == 0) SyncFolder(FolderOf(backup_));
+    else stray_ = backup_;
+  }
+  backup_.clear();
+  if (backup_fd_ >= 0) ::close(backup_fd_);
+  backup_fd_ = -1;
+}
+
+bool AtomicFile::OpenInPlace() {
+  if (!BeginInPlace()) {
+    DropBackup();
+    return false;
+  }
+  if (::ftruncate(fd_, 0) != 0) {
+    const int err = errno;
+    DropBackup();
+    return Fail("cannot write " + target_, err);
+  }
+  way_ = Way::kInPlace;
+  temp_ = target_;
+  return true;
 }
 
 bool AtomicFile::Write(const void* data, std::size_t size) {
@@ -489,43 +707,96 @@ bool AtomicFile::Commit() {
   return Fail("file not open", 0);
 }
 
+void AtomicFile::RecordWritten() {
+  if (g_fail_stat_written == 0 && ::fstat(fd_, &written_) == 0) return;
+  // Its name then, as it stands under the lock; else nothing that could match a later look.
+  if (g_fail_stat_written == 0 && ::stat(target_.c_str(), &written_) == 0) return;
+  written_ = {};
+}
+
 bool AtomicFile::CommitReplace() {
   int err = 0;
-  bool ok = true;
+  // The last look before the file is replaced.
+  bool ok = LookAgain(err);
+  const bool replaces = ok && old_.st_ino != 0;
   // A write may have cleared set-id bits or a capability: the metadata goes on last.
-  if (exists_) ok = GiveMetadata(fd_, old_, attributes_, err);
-  else if (new_file_mode_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(new_file_mode_) & 07777) != 0) ok = false, err = errno;
+  if (ok && exists_ && replaces) ok = GiveMetadata(fd_, old_, attributes_, err);
+  else if (ok && new_file_mode_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(new_file_mode_) & 07777) != 0) ok = false, err = errno;
   if (ok && ::fsync(fd_) != 0) ok = false, err = errno;
   const std::string folder = FolderOf(target_);
-  if (ok && temp_.empty() && !NameTemporary(fd_, folder, target_, temp_, err)) ok = false;
-  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false, err = errno;
+  bool placed = false, in_place = replaces && old_.st_nlink > 1;
+  if (ok && !replaces && temp_.empty()) {
+    // No file there: the unnamed temporary takes the name itself, never over one that came meanwhile.
+    placed = LinkUnnamed(fd_, target_, err);
+    if (!placed && err == EEXIST) ok = LookAgain(err) && !FolderKeepsNames(folder);
+    else if (!placed) ok = false;
+    if (!ok && err == 0) err = EPERM;
+  }
+  if (ok && !placed && !in_place) {
+    if (temp_.empty() && !NameTemporary(fd_, folder, target_, temp_, err)) ok = false;
+    else if (Rename(temp_, target_) != 0) {
+      err = errno;
+      // A file that is a mount point cannot be renamed over: it is rewritten in place.
+      in_place = replaces && (err == EBUSY || err == EXDEV);
+      ok = in_place;
+    }
+  }
+  if (ok && in_place) return ReplaceInPlace();
   if (!ok) {
-    Fail("cannot write " + target_, err);
+    Fail(err == ECANCELED ? target_ + " was left as it is" : "cannot write " + target_, err);
     Abandon();
     return false;
   }
   SyncFolder(folder);
-  ::fstat(fd_, &written_);
+  RecordWritten();
   temp_.clear();
   CloseAll();
   way_ = Way::kNone;
   return true;
 }
 
-bool AtomicFile::CommitInPlace() {
-  // A write by another than the owner clears set-id bits; they go back where the user may.
-  struct stat now {};
-  if (::fstat(fd_, &now) == 0 && (now.st_mode & 07777) != (old_.st_mode & 07777))
-    (void)::fchmod(fd_, old_.st_mode & 07777);
-  if (::fsync(fd_) != 0) {
-    Fail("cannot write " + target_, errno);
+bool AtomicFile::ReplaceInPlace() {
+  // The temporary holds the whole new contents; its name is not needed any more.
+  const int source = fd_;
+  fd_ = -1;
+  const std::string name = temp_;
+  temp_.clear();
+  way_ = Way::kNone;
+  RemoveTemporary(name);
+  bool ok = BeginInPlace();
+  if (ok) {
+    way_ = Way::kInPlace;
+    temp_ = target_;
+    ok = ::ftruncate(fd_, 0) == 0 && CopyAll(source, fd_);
+    if (!ok) Fail("cannot write " + target_, errno);
+  } else {
+    DropBackup();
+  }
+  ::close(source);
+  if (!ok) {
     Abandon();
     return false;
   }
-  ::fstat(fd_, &written_);
-  ::unlink(backup_.c_str());
-  SyncFolder(FolderOf(backup_));
-  backup_.clear();
+  return CommitInPlace();
+}
+
+bool AtomicFile::CommitInPlace() {
+  int err = 0;
+  struct stat now {};
+  bool ok = ::fstat(fd_, &now) == 0;
+  if (!ok) err = errno;
+  // A write clears set-id bits; they go back where the user may (the owner or root).
+  if (ok && (now.st_mode & 07777) != (old_.st_mode & 07777) && ::fchmod(fd_, old_.st_mode & 07777) != 0 &&
+      !(errno == EPERM && now.st_uid != ::geteuid()))
+    ok = false, err = errno;
+  if (ok && ::fsync(fd_) != 0) ok = false, err = errno;
+  if (!ok) {
+    Fail("cannot write " + target_, err);
+    Abandon();
+    return false;
+  }
+  RecordWritten();
+  DropBackup();
   temp_.clear();
   CloseAll();
   way_ = Way::kNone;
@@ -534,11 +805,7 @@ bool AtomicFile::CommitInPlace() {
 
 bool AtomicFile::RestoreFromBackup() {
   const bool ok = ::ftruncate(fd_, 0) == 0 && CopyAll(backup_fd_, fd_) && ::fsync(fd_) == 0;
-  if (ok) {
-    ::unlink(backup_.c_str());
-    SyncFolder(FolderOf(backup_));
-    backup_.clear();
-  }
+  if (ok) DropBackup();
   return ok;
 }
 
@@ -547,7 +814,7 @@ void AtomicFile::Abandon() {
   stream_ = nullptr;
   switch (way_) {
     case Way::kReplace:
-      if (!temp_.empty()) ::unlink(temp_.c_str());
+      DropTemporary();
       break;
     case Way::kInPlace:
       if (!RestoreFromBackup()) {
@@ -621,8 +888,9 @@ std::vector<std::string> FindLeftoverCopies(const std::string& path, const std::
       const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) continue;
       struct stat st {};
-      // A copy whose save still runs is locked.
-      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) == 0)
+      // Only this user's own copy with no other name, and none whose save still runs (locked).
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+          ::flock(fd, LOCK_SH | LOCK_NB) == 0)
         copies.push_back(copy);
       ::close(fd);
     }

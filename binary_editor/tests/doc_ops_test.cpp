@@ -167,11 +167,12 @@ TEST_F(DraventDocOps, OpenRefusesMissingFilesAndFolders) {
 
 TEST_F(DraventDocOps, SaveWritesTheWorkingFile) {
   CDraventDoc doc;
-  OpenWith(doc, {1, 2, 3});
+  WriteFile(Path("doc.bin"), {1, 2, 3});
+  ASSERT_EQ(chmod(Path("doc.bin").c_str(), 0640), 0);
+  ASSERT_TRUE(doc.OnOpenDocument(Path("doc.bin")));
   uint8_t data[2] = {8, 9};
   int count = 2;
   ASSERT_EQ(doc.WriteBytes(1, data, count, 1, 1, kOpCopy), 0);
-  ASSERT_EQ(chmod(Path("doc.bin").c_str(), 0640), 0);
   ASSERT_TRUE(doc.OnSaveDocument(Path("doc.bin")));
   EXPECT_EQ(ReadFile(Path("doc.bin")), (std::vector<uint8_t>{1, 8, 9, 2, 3}));
   struct stat info {};

@@ -688,20 +688,43 @@ void MainFrame::TileWindows(bool horizontal) {
 bool MainFrame::SaveDocument(ChildFrame* child, bool saveAs) {
   CDraventDoc& doc = child->View()->Document();
   wxString path = FileNameString(doc.GetPathName());
+  CDraventDoc* replaced = nullptr;
   if (saveAs || path.empty()) {
     wxFileDialog dialog(this, "Save As", wxEmptyString, path.empty() ? child->newName + ".bin" : path,
                         "Dravent Files (*.bin)|*.bin|All Files (*.*)|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return false;  // a cancelled dialog cancels silently
     path = dialog.GetPath();
+    // One file is one document: another document on that file closes once
+    // this one is saved over it, if the user agrees; else another name.
+    replaced = FindOpenDocument(FileNameBytes(path));
+    if (replaced == &doc) replaced = nullptr;
+    if (replaced != nullptr &&
+        ShowMessageBox(this, DisplayString(FormatMessageText(LoadDraventString(62287), FileNameBytes(path))),
+                       LoadDraventString(62064), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
+      return SaveDocument(child, true);
   }
   const bool saved = doc.OnSaveDocument(FileNameBytes(path));
   // The file changed on disk and the user chose another name for this document.
   if (!saved && doc.SaveAsWanted()) return SaveDocument(child, true);
+  if (saved && replaced != nullptr) CloseDocumentWindows(replaced);
   if (saved) history_.AddFileToHistory(path);
   child->View()->Redraw();
   RefreshTitles();
   return saved;
+}
+
+void MainFrame::CloseDocumentWindows(const CDraventDoc* doc) {
+  // Without a question: its file now holds another document.
+  for (size_t i = notebook_->GetPageCount(); i-- > 0;) {
+    auto* child = static_cast<ChildFrame*>(notebook_->GetPage(i));
+    if (&child->View()->Document() != doc) continue;
+    if (tipView_ == child->View()) tipView_ = nullptr;
+    if (ViewsOf(&child->View()->Document()).size() == 1) child->View()->Document().OnCloseDocument();
+    notebook_->DeletePage(i);
+  }
+  RefreshBookmarkCombo();
+  RefreshTitles();
 }
 
 bool MainFrame::ClosePage(int index) {

@@ -79,6 +79,8 @@ class MainFrame : public wxFrame {
   void OnPageClose(wxAuiNotebookEvent& event);
   void AddChild(ChildFrame* child);
   bool SaveDocument(ChildFrame* child, bool saveAs);
+  // Closes every window of the document, asking nothing.
+  void CloseDocumentWindows(const CDraventDoc* doc);
   bool ClosePage(int index);
   bool BarShown(int index);
   void ShowBar(int index, bool show);

@@ -1,6 +1,6 @@
 // Test support for files of several users: work run in a forked child as a given user with
-// given groups, POSIX ACLs built as the raw "system.posix_acl_access" value, and a switch to the
-// named temporaries of file systems without unnamed files.
+// given groups, POSIX ACLs built as the raw "system.posix_acl_access" value, a switch to the
+// named temporaries of file systems without unnamed files, and writer calls made to fail.
 #pragma once
 
 #include <grp.h>
@@ -63,6 +63,18 @@ class NamedTemporaries {
   ~NamedTemporaries() { suite::UseNamedTemporaries(false); }
   NamedTemporaries(const NamedTemporaries&) = delete;
   NamedTemporaries& operator=(const NamedTemporaries&) = delete;
+};
+
+// Calls of one kind fail with `err` in the writer for as long as it lives.
+class WriterFault {
+ public:
+  WriterFault(suite::WriterCall call, int err) : call_(call) { suite::FailWriterCalls(call, err); }
+  ~WriterFault() { suite::FailWriterCalls(call_, 0); }
+  WriterFault(const WriterFault&) = delete;
+  WriterFault& operator=(const WriterFault&) = delete;
+
+ private:
+  suite::WriterCall call_;
 };
 
 }  // namespace suite::testing
