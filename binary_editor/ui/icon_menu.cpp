@@ -233,6 +233,26 @@ bool MnemonicsShown(GtkWidget* item) {
   return GTK_IS_WINDOW(top) && gtk_window_get_mnemonics_visible(GTK_WINDOW(top));
 }
 
+// The key the toolkit gave an item of its own (Ctrl+W for Close, Ctrl+Q for
+// Exit ...), as it would show it; "" when there is none.
+std::string ToolkitKeyText(GtkWidget* item) {
+  std::string text;
+  GList* closures = gtk_widget_list_accel_closures(item);
+  for (GList* l = closures; l && text.empty(); l = l->next) {
+    auto* closure = static_cast<GClosure*>(l->data);
+    GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure);
+    if (group == nullptr) continue;
+    const GtkAccelKey* key = gtk_accel_group_find(
+        group, [](GtkAccelKey*, GClosure* found, gpointer wanted) -> gboolean { return found == wanted; }, closure);
+    if (key == nullptr || key->accel_key == 0) continue;
+    gchar* label = gtk_accelerator_get_label(key->accel_key, key->accel_mods);
+    if (label) text = label;
+    g_free(label);
+  }
+  g_list_free(closures);
+  return text;
+}
+
 // ---------------------------------------------------------------- widgets
 
 constexpr char kRecordKey[] = "dravent-menu-record";
@@ -485,6 +505,9 @@ void CIconMenu::AppendItemWithImage(const std::string& text, unsigned flags, int
     item = menu_->Append(id, label, wxEmptyString, kind);
   }
   if (item != nullptr && item->GetMenuItem() != nullptr) {
+    // A key the toolkit added to a command of its own shows too.
+    if (record->text.find('\t') == std::string::npos)
+      if (const std::string key = ToolkitKeyText(item->GetMenuItem()); !key.empty()) record->text += "\t" + key;
     record->menuFlags |= kMenuOwnerDraw;
     if (source >= 0) LookUpPicture(*record, id, source);
     Attach(item->GetMenuItem(), record);
