@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kPw = kMenuPictureWidth;
 constexpr int kPh = kMenuPictureHeight;
+constexpr int kCheckMarkRoom = 16;
 
 // ---------------------------------------------------------------- texts
 
@@ -616,10 +617,11 @@ void CIconMenu::DestroyItems() {
 // ---------------------------------------------------------------- measure and paint
 
 void CIconMenu::MeasureItem(GtkWidget* item, const CIconMenuItem& record) {
-  // The tab counts as four blanks: the room between the text and the key column.
+  // The tab measures as a blank. Beside the measured width every item keeps
+  // the room of a check mark, as menus do for the items they let a program draw.
   std::string full = record.aligned.empty() ? record.text : record.aligned;
-  if (const size_t tab = full.find('\t'); tab != std::string::npos) full.replace(tab, 1, "    ");
-  const int width = TextWidth(item, Shown(full)) + 2 * kPw;
+  std::replace(full.begin(), full.end(), '\t', ' ');
+  const int width = TextWidth(item, Shown(full)) + 2 * kPw + kCheckMarkRoom;
   const int height = std::max(kPh + 4, SystemMenuHeight() - 4);
   gtk_widget_set_size_request(item, width, height);
 }
