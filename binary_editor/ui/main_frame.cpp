@@ -299,10 +299,15 @@ void MainFrame::BuildMenuEmpty() {
     if (wxMenuItem* item = barEmpty_->FindItem(c.id)) item->SetHelp(c.help);
 }
 
+wxMenuBar* MainFrame::WantedMenuBar() {
+  wxMenuBar* wanted = notebook_ && notebook_->GetPageCount() > 0 ? barDocument_ : barEmpty_;
+  return wanted ? wanted : GetMenuBar();
+}
+
 // The bar changes once the command that opened or closed a document is
 // done, never under an open menu.
 void MainFrame::ScheduleMenuBar() {
-  if (menuBarPending_) return;
+  if (menuBarPending_ || WantedMenuBar() == GetMenuBar()) return;
   menuBarPending_ = true;
   CallAfter([this] {
     menuBarPending_ = false;
@@ -311,8 +316,7 @@ void MainFrame::ScheduleMenuBar() {
 }
 
 void MainFrame::UpdateMenuBar() {
-  wxMenuBar* wanted = notebook_ && notebook_->GetPageCount() > 0 ? barDocument_ : barEmpty_;
-  if (wanted != nullptr && GetMenuBar() != wanted) SetMenuBar(wanted);
+  if (wxMenuBar* wanted = WantedMenuBar(); wanted != GetMenuBar()) SetMenuBar(wanted);
 }
 
 void MainFrame::BuildToolbars() {
@@ -565,7 +569,6 @@ void MainFrame::SetStatusPane(int pane, const wxString& text) {
 
 void MainFrame::AddChild(ChildFrame* child) {
   notebook_->AddPage(child, child->Title(), true);
-  ScheduleMenuBar();
   child->View()->SetFocus();
   RefreshBookmarkCombo();
   RefreshTitles();
@@ -696,13 +699,13 @@ bool MainFrame::ClosePage(int index) {
   if (tipView_ == child->View()) tipView_ = nullptr;
   if (lastView) doc.OnCloseDocument();
   notebook_->DeletePage(index);
-  ScheduleMenuBar();
   RefreshBookmarkCombo();
   RefreshTitles();
   return true;
 }
 
 void MainFrame::RefreshTitles() {
+  ScheduleMenuBar();  // the pages changed: the first document opened or the last one closed
   for (size_t i = 0; i < notebook_->GetPageCount(); ++i) {
     auto* child = static_cast<ChildFrame*>(notebook_->GetPage(i));
     const wxString title = child->Title();

@@ -68,6 +68,7 @@ class MainFrame : public wxFrame {
   void BuildMenuDocument();
   void BuildMenuEmpty();
   // Shows the bar that fits: the full one while a document is open.
+  wxMenuBar* WantedMenuBar();
   void ScheduleMenuBar();
   void UpdateMenuBar();
   void BuildToolbars();
