@@ -106,8 +106,6 @@ class CIconMenu {
   wxMenuBar* CreateMenuBar();
   // Top-level pop-up `pos` (a context menu's one menu); null when there is none.
   wxMenu* GetSubMenu(size_t pos) const;
-  // The records of this menu's items, in order.
-  const std::vector<std::shared_ptr<CIconMenuItem>>& Items() const { return items_; }
 
   // Painting and size of one drop-down item; the item's widget calls them.
   static void DrawItem(GtkWidget* item, cairo_t* cr, const CIconMenuItem& record);
