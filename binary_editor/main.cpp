@@ -2,6 +2,7 @@
 // the message box and beep for the document code, opens the file named on
 // the command line (or a new document) and writes the settings at exit.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -24,6 +25,7 @@
 #include "binary_editor/ui/main_frame.h"
 #include "binary_editor/ui/message_box.h"
 #include "binary_editor/ui/progress.h"
+#include "binary_editor/ui/registration.h"
 #include "binary_editor/ui/settings_store.h"
 #include "binary_editor/ui/show_at_once.h"
 #include "binary_editor/ui/view_model.h"
@@ -81,6 +83,16 @@ class DraventApp : public wxApp {
 
     auto* frame = new dravent::ui::MainFrame();
     dravent::ui::InstallProgressDisplay(frame);
+    // The document type, registered with the desktop at every start. A
+    // failure stops nothing: it is told on the status bar and standard error.
+    const dravent::ui::RegistrationResult registered =
+        dravent::ui::RegisterDocumentType(dravent::ui::DesktopPlaces());
+    if (!registered.ok) {
+      std::string line = registered.error;
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      std::fprintf(stderr, "dravent: the document type is not registered: %s\n", line.c_str());
+      frame->SetStatusText(wxString::FromUTF8("The document type is not registered: " + line), 0);
+    }
     if (wxConfigBase* config = wxConfigBase::Get(false)) {
       config->SetPath("/Recent File List");
       frame->history_.Load(*config);

@@ -2,6 +2,10 @@
 """Draws the pictures dravent carries inside itself, into assets/dravent/icons/:
 
   <command>.png   16 x 16 toolbar and menu pictures, one per command
+  menu_check.png, menu_check_selected.png
+                  16 x 16 check marks of menu items without a picture of
+                  their own (plain and under the highlight), on the menus'
+                  transparent colour 0xC0C0C0
   tab_<name>.png  19 x 19 pictures of the dialogs' tabs
   folder.png, folder_up.png, browse.png
                   16 x 16 pictures of the folder tree and the browse button
@@ -509,6 +513,26 @@ def icon_browse(c):
     c.fill(10, 9, 11, 10, NAVY)
 
 
+# The menus' transparent colour: pixels of it are not drawn.
+MENU_CLEAR = (192, 192, 192, 255)
+
+
+def menu_check(c, box, inside, mark):
+    c.fill(0, 0, 15, 15, MENU_CLEAR)
+    c.box(2, 2, 13, 13, box, inside)
+    for i in range(3):
+        c.line(4, 6 + i, 6, 8 + i, mark)
+        c.line(6, 8 + i, 11, 3 + i, mark)
+
+
+def icon_menu_check(c):
+    menu_check(c, OUTLINE, WHITE, BLACK)
+
+
+def icon_menu_check_selected(c):
+    menu_check(c, NAVY, BLUE, WHITE)
+
+
 ICONS = {
     "new": icon_new, "open": icon_open, "save": icon_save, "cut": icon_cut,
     "copy": icon_copy, "paste": icon_paste, "undo": icon_undo, "find": icon_find,
@@ -525,6 +549,7 @@ ICONS = {
     "delete": icon_delete, "new_window": icon_new_window, "cascade": icon_cascade,
     "tile_horizontal": icon_tile_horizontal, "tile_vertical": icon_tile_vertical,
     "folder": icon_folder, "folder_up": icon_folder_up, "browse": icon_browse,
+    "menu_check": icon_menu_check, "menu_check_selected": icon_menu_check_selected,
 }
 
 # Tab pictures, 19 x 19: a 16 x 16 picture centred on a soft square.

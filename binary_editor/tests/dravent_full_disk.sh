@@ -15,7 +15,7 @@ trap 'umount -l "$work/tmp" 2>/dev/null; scratch_cleanup' EXIT
 head -c 10485760 /dev/urandom > "$work/doc.bin"
 cp "$work/doc.bin" "$work/old.bin"
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TEMP="$work/tmp"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" TEMP="$work/tmp"
 start_in_work "$program" doc.bin
 main=$(wait_window 300 --pid "$pid") || fail "no window"
 sleep 3.5   # the splash window closes after 2.5 s

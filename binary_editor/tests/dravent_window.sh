@@ -11,7 +11,7 @@ name=$'d\xc3\xa4ta-\xff.bin'
 printf '\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f' > "$work/$name"
 mkdir -p "$work/home"
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TEMP="$work"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" TEMP="$work"
 "$program" "$work/$name" > "$work/out.txt" 2>&1 &
 pid=$!
 wait_window 100 --pid "$pid" > /dev/null || fail "no window"  # the title holds the odd name

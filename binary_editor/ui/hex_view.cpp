@@ -14,6 +14,7 @@
 #include "binary_editor/ui/command_ids.h"
 #include "binary_editor/ui/dialog_hooks.h"
 #include "binary_editor/ui/file_names.h"
+#include "binary_editor/ui/icon_menu.h"
 #include "binary_editor/ui/main_frame.h"
 
 namespace dravent::ui {
@@ -363,36 +364,28 @@ void HexView::OnContextMenu(wxContextMenuEvent& event) {
     p = ScreenToClient(p);
   }
   const int column = (p.x + model_.scrollX) / model_.charWidth;
-  wxMenu menu;
-  menu.Append(CommandItem(&menu, kCmdEditUndo, "&Undo\tCtrl+Z"));
-  menu.AppendSeparator();
-  menu.Append(CommandItem(&menu, kCmdEditCut, "Cu&t\tCtrl+X"));
-  menu.Append(CommandItem(&menu, kCmdEditCopy, "&Copy\tCtrl+C"));
-  menu.Append(CommandItem(&menu, kCmdEditPaste, "&Paste\tCtrl+V"));
-  menu.AppendSeparator();
-  if (column > 10) {
-    auto* insert = new wxMenu;
-    insert->Append(CommandItem(insert, kCmdInsertFile, "&File..."));
-    insert->Append(CommandItem(insert, kCmdInsertBytes, "&Bytes..."));
-    insert->Append(CommandItem(insert, kCmdInsertSymbol, "&Symbol..."));
-    menu.AppendSubMenu(insert, "&Insert");
-    // The keys beside the view commands, as in the View menu (text after a
-    // tab is taken for a key).
-    auto* viewMenu = new wxMenu;
-    viewMenu->AppendRadioItem(kCmdViewByte, "&Byte\tF8");
-    viewMenu->AppendRadioItem(kCmdViewWord, "&Word\tF9");
-    viewMenu->AppendRadioItem(kCmdViewDouble, "&Double\tF10");
-    viewMenu->AppendRadioItem(kCmdViewLong, "&Long\tF11");
-    viewMenu->AppendRadioItem(kCmdViewAscii, "&ASCII View\tF12");
-    viewMenu->AppendSeparator();
-    viewMenu->AppendCheckItem(kCmdViewAsciiPane, "ASCII &Pane\tF7");
-    menu.AppendSubMenu(viewMenu, "&View");
-    menu.AppendSeparator();
+  // The column chooses the menu: the address column, the hexadecimal pane
+  // (or anything before the ASCII pane), the ASCII pane.
+  const view::ViewLayout& layout = model_.layout;
+  const int resource = column <= 10 ? kMenuAddressColumn
+                       : !layout.HasAsciiPane() || column < layout.asciiStart ? kMenuHexPane
+                                                                              : kMenuAsciiPane;
+  CIconMenu menu;
+  menu.SetCheckImages(kBitmapCheck, kBitmapCheckSelected);
+  wxMenu* popup = menu.LoadOwnerDrawMenu(resource) ? menu.GetSubMenu(0) : nullptr;
+  if (popup == nullptr) {
+    wxBell();
+    return;
   }
-  menu.Append(CommandItem(&menu, kCmdEditJump, "&Jump to...\tCtrl+J"));
-  menu.Append(CommandItem(&menu, kCmdToolsAddBookmark, "&Add Bookmark...\tCtrl+B"));
+  menu.SetTransparentColor(kMenuTransparentColor);
+  for (int id : {kCmdEditCut, kCmdEditPaste, kCmdEditCopy}) menu.SetItemImage(nullptr, id, kToolbarGeneral);
+  for (int id : {kCmdViewByte, kCmdViewWord, kCmdViewDouble, kCmdViewLong, kCmdViewAscii, kCmdViewAsciiPane})
+    menu.SetItemImage(nullptr, id, kToolbarView);
+  for (int id : {kCmdInsertFile, kCmdInsertBytes, kCmdInsertSymbol, kCmdEditJump, kCmdToolsAddBookmark,
+                 kCmdToolsBookmarks})
+    menu.SetItemImage(nullptr, id, kToolbarTools);
   // The commands travel up to the main frame, which handles and enables them.
-  PopupMenu(&menu, p);
+  PopupMenu(popup, p);
 }
 
 void HexView::OnSetFocus(wxFocusEvent& event) {

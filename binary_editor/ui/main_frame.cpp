@@ -27,6 +27,7 @@
 #include "binary_editor/ui/file_names.h"
 #include "binary_editor/ui/help.h"
 #include "binary_editor/ui/hex_view.h"
+#include "binary_editor/ui/icon_menu.h"
 #include "binary_editor/ui/message_box.h"
 #include "binary_editor/ui/printing.h"
 #include "binary_editor/ui/show_at_once.h"
@@ -185,7 +186,9 @@ MainFrame::MainFrame()
   PlaceOnScreen();
   SetDropTarget(new FileDropTarget(this));
   aui_.SetManagedWindow(this);
-  BuildMenus();
+  BuildMenuDocument();
+  BuildMenuEmpty();
+  SetMenuBar(barEmpty_);
   BuildToolbars();
   notebook_ = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
@@ -241,102 +244,79 @@ void MainFrame::PlaceOnScreen() {
 MainFrame::~MainFrame() {
   timer_.Stop();
   aui_.UnInit();
+  // The frame deletes the bar it shows; the other one goes here.
+  for (wxMenuBar* bar : {barDocument_, barEmpty_}) {
+    if (bar == nullptr || bar == GetMenuBar()) continue;
+    history_.RemoveMenu(bar->GetMenu(0));
+    delete bar;
+  }
   g_mainFrame = nullptr;
 }
 
-void MainFrame::BuildMenus() {
-  auto* file = new wxMenu;
-  file->Append(CommandItem(file, kCmdFileNew, "&New\tCtrl+N"));
-  file->Append(CommandItem(file, kCmdFileOpen, "&Open...\tCtrl+O"));
-  file->Append(CommandItem(file, kCmdFileClose, "&Close"));
-  file->Append(CommandItem(file, kCmdFileSave, "&Save\tCtrl+S"));
-  file->Append(CommandItem(file, kCmdFileSaveAs, "Save &As..."));
-  file->AppendSeparator();
-  file->Append(CommandItem(file, kCmdToolsProperties, "Propert&ies"));
-  file->AppendSeparator();
-  file->Append(CommandItem(file, kCmdFilePrint, "&Print...\tCtrl+P"));
-  file->Append(CommandItem(file, kCmdFilePrintPreview, "Print Pre&view"));
-  file->Append(CommandItem(file, kCmdFilePrintSetup, "P&rint Setup..."));
-  file->AppendSeparator();
-  file->Append(CommandItem(file, kCmdAppExit, "E&xit"));
-  history_.UseMenu(file);
-
-  auto* edit = new wxMenu;
-  edit->Append(CommandItem(edit, kCmdEditUndo, "&Undo\tCtrl+Z"));
-  edit->AppendSeparator();
-  edit->Append(CommandItem(edit, kCmdEditCut, "Cu&t\tCtrl+X"));
-  edit->Append(CommandItem(edit, kCmdEditCopy, "&Copy\tCtrl+C"));
-  edit->Append(CommandItem(edit, kCmdEditPaste, "&Paste\tCtrl+V"));
-  edit->Append(CommandItem(edit, kCmdEditDelete, "&Delete\tCtrl+D"));
-  edit->Append(CommandItem(edit, kCmdEditCopySource, "Copy a&s Source Text...\tCtrl+Y"));
-  edit->AppendSeparator();
-  edit->Append(CommandItem(edit, kCmdEditSelectAll, "Select &All\tCtrl+A"));
-  edit->AppendSeparator();
-  edit->Append(CommandItem(edit, kCmdEditFindReplace, "&Find/Replace...\tCtrl+F"));
-  edit->Append(CommandItem(edit, kCmdEditJump, "&Jump to...\tCtrl+J"));
-
-  auto* viewMenu = new wxMenu;
-  viewMenu->AppendCheckItem(kCmdViewToolbarGeneral, "&General Toolbar");
-  viewMenu->AppendCheckItem(kCmdViewToolbarView, "&View Toolbar");
-  viewMenu->AppendCheckItem(kCmdViewToolbarTools, "&Tools Toolbar");
-  viewMenu->AppendCheckItem(kCmdViewStatusBar, "&Status Bar");
-  viewMenu->AppendSeparator();
-  viewMenu->AppendRadioItem(kCmdViewByte, "&Byte\tF8");
-  viewMenu->AppendRadioItem(kCmdViewWord, "&Word\tF9");
-  viewMenu->AppendRadioItem(kCmdViewDouble, "&Double\tF10");
-  viewMenu->AppendRadioItem(kCmdViewLong, "&Long\tF11");
-  viewMenu->AppendRadioItem(kCmdViewAscii, "&ASCII View\tF12");
-  viewMenu->AppendSeparator();
-  viewMenu->AppendCheckItem(kCmdViewAsciiPane, "ASCII &Pane\tF7");
-  viewMenu->AppendCheckItem(kCmdViewKeepCursor, "&Keep Cursor in Pane");
-  viewMenu->Append(CommandItem(viewMenu, kCmdViewBytesPerRow, "Bytes per &Row..."));
-  viewMenu->AppendSeparator();
-  viewMenu->Append(CommandItem(viewMenu, kCmdViewSetDefault, "Set &Default"));
-
-  auto* insert = new wxMenu;
-  insert->Append(CommandItem(insert, kCmdInsertFile, "&File..."));
-  insert->Append(CommandItem(insert, kCmdInsertBytes, "Insert &Bytes..."));
-  insert->Append(CommandItem(insert, kCmdInsertSymbol, "Insert &Symbol..."));
-
-  auto* tools = new wxMenu;
-  tools->Append(CommandItem(tools, kCmdToolsBookmarks, "&Bookmarks..."));
-  tools->Append(CommandItem(tools, kCmdToolsAddBookmark, "&Add Bookmark...\tCtrl+B"));
-  tools->AppendSeparator();
-  tools->Append(CommandItem(tools, kCmdToolsTruncate, "&Truncate file"));
-  tools->AppendSeparator();
-  tools->Append(CommandItem(tools, kCmdToolsClipboardWizard, "&Clipboard Wizard..."));
-  tools->AppendSeparator();
-  tools->Append(CommandItem(tools, kCmdToolsOptions, "&Options..."));
-
-  auto* window = new wxMenu;
-  window->Append(CommandItem(window, kCmdWindowNew, "&New Window"));
-  window->Append(CommandItem(window, kCmdWindowCascade, "&Cascade"));
-  window->Append(CommandItem(window, kCmdWindowTileHorizontal, "Tile &Horizontally"));
-  window->Append(CommandItem(window, kCmdWindowTileVertical, "Tile &Vertically"));
-  window->AppendSeparator();
-  window->Append(CommandItem(window, kCmdWindowNext, "Ne&xt Pane\tF6"));
-  window->Append(CommandItem(window, kCmdWindowPrevious, "P&revious Pane\tShift+F6"));
-
-  auto* help = new wxMenu;
-  help->Append(CommandItem(help, kCmdHelp, "&Help Topics\tF1"));
-  help->Append(CommandItem(help, kCmdHelpWhatsThis, "&What's This?\tShift+F1"));
-  help->Append(CommandItem(help, kCmdHelpTipOfTheDay, "&Tip of the Day..."));
-  help->AppendSeparator();
-  help->Append(CommandItem(help, kCmdHelpAbout, "&About Dravent..."));
-
-  auto* bar = new wxMenuBar;
-  bar->Append(file, "&File");
-  bar->Append(edit, "&Edit");
-  bar->Append(viewMenu, "&View");
-  bar->Append(insert, "&Insert");
-  bar->Append(tools, "&Tools");
-  bar->Append(window, "&Window");
-  bar->Append(help, "&Help");
-  SetMenuBar(bar);
-  // Plain items show the picture of the same command on the toolbars (given
-  // as they are made); marked ones show their mark.
+// Both menu bars take the check marks of bitmaps 158 and 157 and give each
+// command the picture of the same command on a toolbar or in a picture.
+void MainFrame::BuildMenuDocument() {
+  menuDocument_ = std::make_unique<CIconMenu>();
+  CIconMenu& menu = *menuDocument_;
+  menu.SetCheckImages(kBitmapCheck, kBitmapCheckSelected);
+  if (!menu.LoadOwnerDrawMenu(kMenuDocument)) return;
+  menu.SetTransparentColor(kMenuTransparentColor);
+  for (int id : {kCmdFileOpen, kCmdFileNew, kCmdFileSave, kCmdFilePrint, kCmdEditCut, kCmdEditPaste,
+                 kCmdEditCopy, kCmdEditFindReplace, kCmdHelpAbout, kCmdHelpWhatsThis})
+    menu.SetItemImage(nullptr, id, kToolbarGeneral);
+  for (int id : {kCmdToolsProperties, kCmdInsertFile, kCmdInsertBytes, kCmdInsertSymbol, kCmdEditJump,
+                 kCmdToolsAddBookmark, kCmdToolsBookmarks, kCmdToolsTruncate, kCmdToolsClipboardWizard,
+                 kCmdToolsOptions})
+    menu.SetItemImage(nullptr, id, kToolbarTools);
+  for (int id : {kCmdViewByte, kCmdViewWord, kCmdViewLong, kCmdViewDouble, kCmdViewAscii, kCmdViewAsciiPane,
+                 kCmdViewBytesPerRow, kCmdViewKeepCursor, kCmdHelpTipOfTheDay})
+    menu.SetItemImage(nullptr, id, kToolbarView);
+  menu.SetItemImage(nullptr, kCmdEditDelete, kBitmapDelete);
+  menu.SetItemImage(nullptr, kCmdWindowNew, kBitmapNewWindow);
+  menu.SetItemImage(nullptr, kCmdWindowCascade, kBitmapCascade);
+  menu.SetItemImage(nullptr, kCmdWindowTileHorizontal, kBitmapTile);
+  barDocument_ = menu.CreateMenuBar();
+  if (barDocument_ == nullptr) return;
+  history_.UseMenu(barDocument_->GetMenu(0));
   for (const CommandInfo& c : kCommands)
-    if (wxMenuItem* item = bar->FindItem(c.id)) item->SetHelp(c.help);
+    if (wxMenuItem* item = barDocument_->FindItem(c.id)) item->SetHelp(c.help);
+}
+
+void MainFrame::BuildMenuEmpty() {
+  menuEmpty_ = std::make_unique<CIconMenu>();
+  CIconMenu& menu = *menuEmpty_;
+  menu.SetCheckImages(kBitmapCheck, kBitmapCheckSelected);
+  if (!menu.LoadOwnerDrawMenu(kMenuEmptyFrame)) return;
+  menu.SetTransparentColor(kMenuTransparentColor);
+  for (int id : {kCmdFileOpen, kCmdFileNew, kCmdHelpWhatsThis, kCmdHelpAbout})
+    menu.SetItemImage(nullptr, id, kToolbarGeneral);
+  menu.SetItemImage(nullptr, kCmdToolsOptions, kToolbarTools);
+  menu.SetItemImage(nullptr, kCmdHelpTipOfTheDay, kToolbarView);
+  barEmpty_ = menu.CreateMenuBar();
+  if (barEmpty_ == nullptr) return;
+  history_.UseMenu(barEmpty_->GetMenu(0));
+  for (const CommandInfo& c : kCommands)
+    if (wxMenuItem* item = barEmpty_->FindItem(c.id)) item->SetHelp(c.help);
+}
+
+wxMenuBar* MainFrame::WantedMenuBar() {
+  wxMenuBar* wanted = notebook_ && notebook_->GetPageCount() > 0 ? barDocument_ : barEmpty_;
+  return wanted ? wanted : GetMenuBar();
+}
+
+// The bar changes once the command that opened or closed a document is
+// done, never under an open menu.
+void MainFrame::ScheduleMenuBar() {
+  if (menuBarPending_ || WantedMenuBar() == GetMenuBar()) return;
+  menuBarPending_ = true;
+  CallAfter([this] {
+    menuBarPending_ = false;
+    UpdateMenuBar();
+  });
+}
+
+void MainFrame::UpdateMenuBar() {
+  if (wxMenuBar* wanted = WantedMenuBar(); wanted != GetMenuBar()) SetMenuBar(wanted);
 }
 
 void MainFrame::BuildToolbars() {
@@ -748,6 +728,7 @@ bool MainFrame::ClosePage(int index) {
 }
 
 void MainFrame::RefreshTitles() {
+  ScheduleMenuBar();  // the pages changed: the first document opened or the last one closed
   for (size_t i = 0; i < notebook_->GetPageCount(); ++i) {
     auto* child = static_cast<ChildFrame*>(notebook_->GetPage(i));
     const wxString title = child->Title();
@@ -1003,15 +984,6 @@ void MainFrame::OnClose(wxCloseEvent& event) {
   }
   timer_.Stop();
   Destroy();
-}
-
-wxMenuItem* CommandItem(wxMenu* menu, int id, const wxString& text) {
-  auto* item = new wxMenuItem(menu, id, text);
-  if (const CommandInfo* c = FindCommand(id); c && c->kind == wxITEM_NORMAL) {
-    const wxBitmap bitmap = Picture(c->picture);
-    if (bitmap.IsOk()) item->SetBitmap(bitmap);
-  }
-  return item;
 }
 
 }  // namespace dravent::ui

@@ -1,4 +1,5 @@
-// MainFrame: the editor's main window: menu bar, three toolbars that float
+// MainFrame: the editor's main window: two menu bars (a short one while no
+// document is open, the full one with a document), three toolbars that float
 // and dock (General with the bookmark combo, View, Tools), a status bar with
 // the caret position and "OVR", the documents as notebook pages that can be
 // tiled side by side or one above the other, and the 250 ms DataTip clock.
@@ -24,6 +25,7 @@ class CDraventDoc;
 
 namespace dravent::ui {
 
+class CIconMenu;
 class ChildFrame;
 class HexView;
 
@@ -62,7 +64,13 @@ class MainFrame : public wxFrame {
 
  private:
   void PlaceOnScreen();
-  void BuildMenus();
+  // The two menu bars, drawn by the editor: with a document and without.
+  void BuildMenuDocument();
+  void BuildMenuEmpty();
+  // Shows the bar that fits: the full one while a document is open.
+  wxMenuBar* WantedMenuBar();
+  void ScheduleMenuBar();
+  void UpdateMenuBar();
   void BuildToolbars();
   void SizeStatusPanes();
   void FitStatusPanes();
@@ -97,12 +105,12 @@ class MainFrame : public wxFrame {
   std::array<int, 6> paneWidths_{};  // each status pane's width for its widest text
   bool fitPending_ = false;
   wxSize naturalSizes_[3][2];  // each bar laid out along and across, every button shown
+  std::unique_ptr<CIconMenu> menuDocument_, menuEmpty_;
+  wxMenuBar* barDocument_ = nullptr;  // the one not shown belongs to the frame too
+  wxMenuBar* barEmpty_ = nullptr;
+  bool menuBarPending_ = false;
 };
 
 MainFrame* TheMainFrame();
-
-// A menu item for a command, with the picture the command has on the
-// toolbars (GTK takes a picture only before the item is in its menu).
-wxMenuItem* CommandItem(wxMenu* menu, int id, const wxString& text);
 
 }  // namespace dravent::ui

@@ -306,14 +306,14 @@ def test_folder_dialog_shows_name(s):
 
 def test_menus_show_pictures(s):
     """Menu commands show their toolbar pictures, in the menu bar's menus and
-    in the view's own menu (GTK hides them unless told)."""
+    in the view's own menu."""
     s.file("doc.bin", bytes(256))
     s.start("doc.bin")
     shown = lambda name: screen.Picture(os.path.join(gui.ICONS, name + ".png")).find(
         screen.screenshot(), (0, 0, 1 << 16, 1 << 16))
-    check(not shown("print_preview") and not shown("jump"), "pictures of closed menus show")
+    check(not shown("properties") and not shown("jump"), "pictures of closed menus show")
     keys("alt+f")
-    check(wait_for(lambda: shown("print_preview"), 5), "the File menu shows no Print Preview picture")
+    check(wait_for(lambda: shown("properties"), 5), "the File menu shows no Properties picture")
     keys("Escape")
     click(view_point(s, 330, 250), button=3)
     check(wait_for(lambda: shown("jump"), 5), "the view's menu shows no Jump to picture")

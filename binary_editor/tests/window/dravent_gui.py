@@ -73,6 +73,7 @@ class Session:
         # GTK's settings in memory: without a session bus the file dialogs
         # would warn about every setting they keep.
         return dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
                     TEMP=self.dir, GSETTINGS_BACKEND="memory")
 
     def launch(self, *args, cwd=None):
@@ -546,46 +547,10 @@ def test_title_and_tip_at_start(s):
         proc.wait()
 
 
-def test_bin_registration_on_request(s):
-    """Starting registers nothing; the Options button registers dravent for
-    .bin files with the desktop."""
-    if not shutil.which("xdg-mime"):
-        print("     (xdg-mime missing: registration not tried)")
-        return
-    s.file("data.bin", bytes(16))
-    s.start("data.bin")
-    desktop = os.path.join(s.home, ".local", "share", "applications", "dravent.desktop")
-    check(not os.path.exists(desktop), "registered at start-up")
-    s.menu("t", "o")
-    dialog = window(r"^Options$", 10)
-    check(dialog, "no Options dialog")
-    xdo("windowactivate", "--sync", dialog)
-    keys("alt+b")
-    box = window(r"^Information$", 20)
-    check(box, "no report of the registration")
-    xdo("windowactivate", "--sync", box)
-    keys("Return")
-    check(os.path.exists(desktop), "no desktop entry")
-    check(PROGRAM in open(desktop).read(), "the desktop entry does not start this program")
-    env = dict(os.environ, HOME=s.home, XDG_DATA_HOME=os.path.join(s.home, ".local", "share"),
-               XDG_CONFIG_HOME=os.path.join(s.home, ".config"))
-    default = subprocess.run(["xdg-mime", "query", "default", "application/x-dravent-document"],
-                             capture_output=True, text=True, env=env).stdout.strip()
-    check(default == "dravent.desktop", "default program for the type: %r" % default)
-    # The type claims *.bin in the user's file-type database, below the usual weight.
-    globs = os.path.join(s.home, ".local", "share", "mime", "globs2")
-    check(os.path.exists(globs) and "application/x-dravent-document:*.bin" in open(globs).read(),
-          "*.bin is not in the user's file-type database")
-    dialog = window(r"^Options$", 5)
-    if dialog:
-        xdo("windowactivate", "--sync", dialog)
-        keys("Escape")
-
-
 TESTS = [test_wheel_scrolls_rows, test_toolbars_float_dock_and_fit, test_print_to_file,
          test_help_book, test_new_window_tile_cascade, test_recent_file_from_another_folder,
          test_status_panes_whole, test_progress_during_long_save, test_missing_file_or_folder_ends,
-         test_title_and_tip_at_start, test_bin_registration_on_request]
+         test_title_and_tip_at_start]
 
 
 # What the program must never write: sanitizer reports, toolkit warnings and

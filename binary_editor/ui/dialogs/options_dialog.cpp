@@ -83,15 +83,15 @@ class OptionsDialog : public wxDialog {
     auto* file = new wxStaticBoxSizer(wxVERTICAL, general, "File");
     recent_ = std::make_unique<NumberField>(file->GetStaticBox(), file, "&Recent File List", "entries",
                                             f.recentFiles, 0, 9, 1);
-    // Only on request: nothing registers the file type at start-up.
+    // The registration of every start, again on request, saying what it found.
     auto* registerBin = new wxButton(file->GetStaticBox(), wxID_ANY, "Open .&bin files with Dravent");
     registerBin->SetHelpText("Registers Dravent with the desktop as the program for .bin files that "
                              "no other program claims.");
     file->Add(registerBin, 0, wxALL, 8);
     registerBin->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      wxString report;
-      const bool ok = RegisterBinFiles(report);
-      ShowMessageBox(this, report, ok ? "Information" : "Error", wxOK | (ok ? wxICON_INFORMATION : wxICON_ERROR));
+      const RegistrationResult result = RegisterDocumentType(DesktopPlaces());
+      ShowMessageBox(this, wxString::FromUTF8(RegistrationReport(result)), result.ok ? "Information" : "Error",
+                     wxOK | (result.ok ? wxICON_INFORMATION : wxICON_ERROR));
     });
     g->Add(file, 0, wxEXPAND | wxALL, 6);
     general->SetSizer(g);
