@@ -289,21 +289,10 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
   DocMessage failure, bookmarkNotice;
   {
     ProgressScope progress(true, FormatMessageText(LoadDraventString(62138), path), size);
-    // Each piece starts on its way to disk at once, and the copy goes on only
-    // once the piece before it is there: the disk sets the pace, the gauge
-    // follows it, and the closing sync has little left to wait for.
+    // Written to disk while it is copied, never far behind: the gauge follows
+    // the disk and the closing sync has little left to wait for.
     const int fd = out.Descriptor();
-    int64_t started = 0, settled = 0;
-    bool copied = CopyRange(m_fd, 0, fd, 0, size, [&](int64_t done) {
-      sync_file_range(fd, started, done - started, SYNC_FILE_RANGE_WRITE);
-      if (started > settled) {
-        sync_file_range(fd, settled, started - settled,
-                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-        settled = started;
-      }
-      started = done;
-      progress.Step(done);
-    });
+    bool copied = CopyToDisk(m_fd, 0, fd, 0, size, [&](int64_t done) { progress.Step(done); });
     const int err = copied ? 0 : errno;
     struct stat written {};
     if (copied && (fstat(fd, &written) != 0 || written.st_size != size)) copied = false;
