@@ -84,17 +84,18 @@ bool WriteAt(int fd, const uint8_t* data, size_t count, off_t offset) {
   return true;
 }
 
-bool CopyRange(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
-               const std::function<void(int64_t)>& step) {
+namespace {
+
+// CopyRange, whose step may stop the copy: false from it fails the copy with errno as it set it.
+bool CopyUntil(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
+               const std::function<bool(int64_t)>& step) {
   if (count <= 0) return true;
   int64_t done = 0;
   // A whole-file clone shares the blocks (copy-on-write file systems).
   if (inOffset == 0 && outOffset == 0) {
     struct stat source {};
-    if (fstat(in, &source) == 0 && source.st_size == count && ioctl(out, FICLONE, in) == 0) {
-      if (step) step(count);
-      return true;
-    }
+    if (fstat(in, &source) == 0 && source.st_size == count && ioctl(out, FICLONE, in) == 0)
+      return step(count);
   }
   bool kernel = true, sendfileToo = true;
   while (done < count) {
@@ -132,9 +133,48 @@ bool CopyRange(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
       return false;
     }
     done += n;
-    if (step) step(done);
+    if (!step(done)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool CopyRange(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
+               const std::function<void(int64_t)>& step) {
+  return CopyUntil(in, inOffset, out, outOffset, count, [&](int64_t done) {
+    if (step) step(done);
+    return true;
+  });
+}
+
+int64_t& WriteBehind() {
+  static int64_t bytes = int64_t{64} << 20;
+  return bytes;
+}
+
+bool CopyToDisk(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
+                const std::function<void(int64_t)>& step) {
+  // started: the bytes sent on their way to disk; settled: those known to be there.
+  int64_t started = 0, settled = 0;
+  bool pace = true;
+  return CopyUntil(in, inOffset, out, outOffset, count, [&](int64_t done) {
+    if (pace && sync_file_range(out, outOffset + started, done - started, SYNC_FILE_RANGE_WRITE) != 0)
+      pace = false;  // a pipe or device that has no pages to write
+    started = done;
+    const int64_t behind = WriteBehind();
+    if (pace && started - settled > behind) {
+      // Waiting takes the disk's error from a later sync: it is checked here.
+      const int64_t upto = started - behind / 2;
+      if (Injected(false) ||
+          sync_file_range(out, outOffset + settled, upto - settled,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        return false;
+      settled = upto;
+    }
+    if (step) step(done);
+    return true;
+  });
 }
 
 bool ReserveSpace(int fd, off_t size, off_t count) {

@@ -1,8 +1,9 @@
 // File helpers of the document: whole reads and writes at an offset, copies
 // done by the kernel where it can, space reserved before a file grows, a read
 // to the end of files that show no true size, and an open that never blocks on
-// a FIFO. Every call that writes, allocates, resizes or creates (and, when
-// asked, every read) passes the test hook IoFaults, which can make it fail.
+// a FIFO. Every call that writes, allocates, resizes, creates or waits for the
+// disk (and, when asked, every read) passes the test hook IoFaults, which can
+// make it fail.
 #pragma once
 
 #include <errno.h>
@@ -27,6 +28,19 @@ bool WriteAt(int fd, const uint8_t* data, size_t count, off_t offset);
 // that ends early fails with EIO.
 bool CopyRange(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
                const std::function<void(int64_t)>& step = {});
+
+// Copies as CopyRange does into a file that is synced once the copy is done:
+// each piece starts on its way to disk as soon as it is copied, and the copy
+// waits for the disk only once it is more than WriteBehind() bytes ahead (then
+// until it is half that ahead). So at most that much of the file waits
+// unwritten in memory when step is called (a piece more while one is copied),
+// the closing sync has little left, and step follows the disk. An error the
+// disk reports meanwhile fails the copy (errno set): the closing sync would
+// no longer tell of it.
+bool CopyToDisk(int in, off_t inOffset, int out, off_t outOffset, int64_t count,
+                const std::function<void(int64_t)>& step = {});
+// How far the copy may run ahead of the disk (64 MiB; tests lower it).
+int64_t& WriteBehind();
 
 // Grows the file from size to size + count with its blocks allocated, so that
 // writing there later needs no more space (where the file system cannot

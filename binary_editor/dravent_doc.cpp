@@ -340,21 +340,10 @@ bool CDraventDoc::OnSaveDocument(const std::string& path) {
   bool refused = false;  // the file changed meanwhile and the user kept it
   {
     ProgressScope progress(true, FormatMessageText(LoadDraventString(62138), path), size);
-    // Each piece starts on its way to disk at once, and the copy goes on only
-    // once the piece before it is there: the disk sets the pace, the gauge
-    // follows it, and the closing sync has little left to wait for.
+    // Written to disk while it is copied, never far behind: the gauge follows
+    // the disk and the closing sync has little left to wait for.
     const int fd = out.Descriptor();
-    int64_t started = 0, settled = 0;
-    bool copied = CopyRange(m_fd, 0, fd, 0, size, [&](int64_t done) {
-      sync_file_range(fd, started, done - started, SYNC_FILE_RANGE_WRITE);
-      if (started > settled) {
-        sync_file_range(fd, settled, started - settled,
-                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-        settled = started;
-      }
-      started = done;
-      progress.Step(done);
-    });
+    bool copied = CopyToDisk(m_fd, 0, fd, 0, size, [&](int64_t done) { progress.Step(done); });
     const int err = copied ? 0 : errno;
     struct stat written {};
     if (copied && (fstat(fd, &written) != 0 || written.st_size != size)) copied = false;
@@ -424,14 +413,23 @@ int CDraventDoc::ReadBytes(int offset, uint8_t* out, int count, int& got) {
 // The change being made and what it needs to be put back: a snapshot taken
 // when the outermost change opens (the undo buffer only once something
 // alters it), the steps done on the working file, and the bytes they removed.
+// Overwrites of one length that follow each other are one step, however many
+// (a Replace All of same-length matches); so is a new working file.
 struct CDraventDoc::ChangeLog {
   struct Step {
-    int64_t offset;
-    int64_t newCount;  // bytes the step put at the offset
-    int64_t oldCount;  // bytes it removed there
-    int64_t savedAt;   // where those are kept
+    enum Kind { kSplice, kOverwrites, kNewFile };
+    Kind kind;
+    int64_t offset;    // splice: where
+    int64_t newCount;  // splice: bytes the step put at the offset; overwrites: the length of each
+    int64_t oldCount;  // splice: bytes it removed there; overwrites: how many
+    int64_t savedAt;   // where those are kept (overwrites: each after its offset)
     bool whole;        // all of them are kept
+    int oldFile;       // new file: the working file before it
   };
+  ~ChangeLog() {
+    for (const Step& step : steps)
+      if (step.oldFile >= 0) close(step.oldFile);
+  }
   bool last = false;
   int size = 0;
   bool modified = false;
@@ -504,6 +502,23 @@ void CDraventDoc::Rollback() {
   ChangeLog& log = *m_change;
   bool ok = !m_putBackFailed;
   for (auto step = log.steps.rbegin(); ok && step != log.steps.rend(); ++step) {
+    if (step->kind == ChangeLog::Step::kNewFile) {
+      close(m_fd);
+      m_fd = step->oldFile;
+      step->oldFile = -1;
+      continue;
+    }
+    if (step->kind == ChangeLog::Step::kOverwrites) {
+      // Each one's old bytes back, the newest first.
+      const int64_t length = step->newCount, entry = 8 + length;
+      for (int64_t i = step->oldCount - 1; ok && i >= 0; --i) {
+        const int64_t at = step->savedAt + i * entry;
+        int64_t offset = 0;
+        ok = log.saved.Read(at, reinterpret_cast<uint8_t*>(&offset), sizeof offset) &&
+             log.saved.CopyTo(at + 8, length, m_fd, offset);
+      }
+      continue;
+    }
     int size = 0;
     if (!step->whole || !QuerySize(size)) {
       ok = false;
@@ -640,22 +655,37 @@ int CDraventDoc::Splice(int offset, int removeCount, int insertCount, const Fill
     return 1;
   }
   // Kept first: what the step overwrites, and as a step that others may
-  // follow, also what it cuts off the end.
+  // follow, also what it cuts off the end. An overwrite keeps its offset
+  // before its bytes, so that a run of them can be one step.
+  const bool overwrite = r == n && r > 0;
   const int64_t keep = log.last ? std::min(r, n + t) : r;
-  const int64_t savedAt = log.saved.Size();
-  const bool kept = keep <= 0 || (removed ? log.saved.Append(removed, static_cast<size_t>(keep))
-                                          : log.saved.AppendFrom(m_fd, o, keep));
+  int64_t savedAt = log.saved.Size();
+  const bool kept = keep <= 0 || ((!overwrite || log.saved.Append(reinterpret_cast<const uint8_t*>(&o), 8)) &&
+                                  (removed ? log.saved.Append(removed, static_cast<size_t>(keep))
+                                           : log.saved.AppendFrom(m_fd, o, keep)));
   if (!kept) {
     m_lastError = errno;
     return 1;
   }
+  if (overwrite) savedAt += 8;
   const int err = Reshape(size, o, r, n, fill, progress,
                           [&] { return log.saved.CopyTo(savedAt, keep, m_fd, o); });
   if (err != 0) {
     m_lastError = err;
     return 1;
   }
-  log.steps.push_back({o, n, r, savedAt, keep == r});
+  using Step = ChangeLog::Step;
+  if (overwrite) {
+    Step* run = log.steps.empty() ? nullptr : &log.steps.back();
+    if (run && run->kind == Step::kOverwrites && run->newCount == r &&
+        run->savedAt + run->oldCount * (8 + r) == savedAt - 8) {
+      ++run->oldCount;
+    } else {
+      log.steps.push_back({Step::kOverwrites, 0, r, 1, savedAt - 8, true, -1});
+    }
+  } else {
+    log.steps.push_back({Step::kSplice, o, n, r, savedAt, keep == r, -1});
+  }
   m_size = static_cast<int>(size - r + n);
   return 0;
 }
@@ -858,6 +888,30 @@ int CDraventDoc::TruncateFile(int offset) {
   m_modified = true;
   change.Commit();
   return 0;
+}
+
+int CDraventDoc::TakeWorkingFile(int fd) {
+  struct stat info {};
+  if (fd < 0 || m_fd < 0 || fstat(fd, &info) != 0 || info.st_size > INT_MAX) {
+    m_lastError = fd < 0 || m_fd < 0 ? EBADF : info.st_size > INT_MAX ? EFBIG : errno;
+    if (fd >= 0) close(fd);
+    return 1;
+  }
+  Change change(*this);
+  m_change->steps.push_back({ChangeLog::Step::kNewFile, 0, 0, 0, 0, true, m_fd});
+  m_fd = fd;
+  m_size = static_cast<int>(info.st_size);
+  m_modified = true;
+  change.Commit();
+  return 0;
+}
+
+bool CDraventDoc::CopyBytesTo(int offset, int64_t count, int fd, int64_t at) const {
+  if (m_fd < 0 || offset < 0 || count < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  return CopyRange(m_fd, offset, fd, at, count);
 }
 
 int CDraventDoc::InsertFile(const std::string& path, int offset) {

@@ -60,8 +60,6 @@ struct DocMessage {
 };
 
 class CDraventDoc {
-  friend class ReplaceAllPass;
-
  public:
   CDraventDoc();
   ~CDraventDoc();
@@ -143,6 +141,14 @@ class CDraventDoc {
   int DeleteBytes(int offset, int count, int recordUndo);
   int TruncateFile(int offset);
   int InsertFile(const std::string& path, int offset);
+  // Work that makes its changes in one pass over the file (Replace All) puts
+  // the new contents in a file of its own (from MakeScratchFile), which then
+  // becomes the working file: the document owns fd from here, also when this
+  // fails. The working file before it is kept until the change ends, so the
+  // way back is to take it again.
+  int TakeWorkingFile(int fd);
+  // Copies count bytes of the working file from offset into fd at `at`; false with errno set.
+  bool CopyBytesTo(int offset, int64_t count, int fd, int64_t at) const;
 
   // Undo history.
   int AddUndoRecord(const uint8_t* payload, int length);
@@ -160,6 +166,8 @@ class CDraventDoc {
   int GetUndoCount() const;
   std::string GetUndoText() const;
   bool CanUndo() const { return !m_undoBuffer.empty() && m_lastUndo >= 0; }
+  // Whether undo records are kept at all (the buffer could be had).
+  bool KeepsUndo() const { return !m_undoBuffer.empty(); }
   int GetUndoCapacity() const { return m_undoCapacity; }
 
   // Bookmarks.
@@ -168,6 +176,9 @@ class CDraventDoc {
   bool WriteBookmarkFile(const std::string& documentPath);
   void ReadBookmarkFile(const std::string& documentPath);
   bool HasFreeBookmark() const;
+  // What an insertion and a deletion of count bytes at offset do to the moveable bookmarks.
+  void MoveBookmarksForInsert(int64_t offset, int64_t count);
+  void MoveBookmarksForDelete(int64_t offset, int64_t count);
   // Called after deletions so the bookmark list on screen can be refilled.
   std::function<void()> onBookmarksChanged;
 
@@ -208,8 +219,6 @@ class CDraventDoc {
   // Keeps the undo history for the open change before it is altered.
   void KeepUndoForChange();
   void NotifyUndoOverflow();
-  void MoveBookmarksForInsert(int64_t offset, int64_t count);
-  void MoveBookmarksForDelete(int64_t offset, int64_t count);
   bool UndoRecordFits(long long payloadLength) const;
 
   std::string m_workingPath;

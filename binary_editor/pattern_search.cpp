@@ -12,7 +12,6 @@
 
 #include "binary_editor/address_expr.h"
 #include "binary_editor/doc_io.h"
-#include "binary_editor/doc_journal.h"
 #include "binary_editor/doc_progress.h"
 #include "binary_editor/dravent_app.h"
 #include "binary_editor/dravent_doc.h"
@@ -316,12 +315,25 @@ int PatternSearch::ReplaceCurrent(int& replacements) {
 }
 
 int PatternSearch::ReplaceAll(int* replacementsOut) {
-  m_doc.ClearSelection();
+  // All or nothing: one that does not end leaves the document as it was, its
+  // selection too, and the search where it stood.
+  CDraventDoc::Change change(m_doc, CDraventDoc::Change::kSeveralSteps);
+  const int position = m_searchPosition;
   const bool fromTop = m_startFromTop;
-  int replacements = 0;
+  m_doc.ClearSelection();
+  int replacements = 0, error = 0;
   // The first call only finds; the rest is done in one pass over the file.
   int result = ReplaceCurrent(replacements);
-  if (result == kFound) result = ReplaceRemaining(replacements);
+  if (result == kFound) result = ReplaceRemaining(replacements, error);
+  if (result == kNotFound) {
+    change.Commit();
+  } else {
+    change.Abandon();
+    replacements = 0;
+    m_searchPosition = position;
+    m_startFromTop = fromTop;
+    m_caretOffset = -1;
+  }
   if (replacementsOut) *replacementsOut = replacements;
   if (result == kNotFound) {
     const int textId = replacements == 0 ? 62141 : replacements == 1 ? 62142 : 62140;
@@ -330,7 +342,7 @@ int PatternSearch::ReplaceAll(int* replacementsOut) {
         LoadDraventString(fromTop ? 62146 : 62147);
     ShowMessageText(textId, text, 62143, kMbIconInformation);
   } else if (result == kReadError) {
-    m_doc.ReportNoSpace();
+    if (error == ENOSPC || error == EDQUOT) ShowMessage(61448, 62067, kMbIconStop);
     ShowMessage(61450, 62067, kMbIconStop);
   } else if (result == kTooLarge) {
     ShowMessage(62272, 62065, kMbIconExclamation);
@@ -346,23 +358,23 @@ int PatternSearch::ReplaceAll(int* replacementsOut) {
 // the matches are those of the file as it was, each searched after the end of
 // the last; going up a match may also take in bytes of the replacement just
 // made, so the few bytes after the current one are kept at hand. The new
-// contents are written to a fresh working file that takes the old one's place
-// (or, when the replacement is as long as the match, over the matches in place).
+// contents are written to a fresh file that becomes the working file (or, when
+// the replacement is as long as the match, over the matches in place). It
+// works inside the caller's change: on a failure the caller abandons it.
 class ReplaceAllPass {
  public:
   ReplaceAllPass(CDraventDoc& doc, const std::vector<uint8_t>& values, const std::vector<uint8_t>& mask,
                  int first, int n, const std::vector<uint8_t>& replacement)
       : m_doc(doc), m_values(values.data() + first), m_mask(mask.data() + first), m_n(n),
-        m_r(replacement), m_r_size(static_cast<int>(replacement.size())),
-        m_scanner(doc, m_values, m_mask, n) {
-    doc.m_lastError = 0;
-  }
+        m_r(replacement), m_r_size(static_cast<int>(replacement.size())), m_write(replacement),
+        m_scanner(doc, m_values, m_mask, n) {}
 
   // Returns kNotFound when every match was replaced, kReadError on a disk
-  // error, kTooLarge when the document would outgrow its limit; on a failure
-  // the document is as it was.
+  // error, kTooLarge when the document would outgrow its limit.
   int Down(int match, int& replacements, int& caret);
   int Up(int match, int& replacements, int& caret);
+  // The system's error behind a kReadError, unless a message told it already.
+  int Error() const { return m_error; }
 
  private:
   struct UpState {
@@ -374,12 +386,15 @@ class ReplaceAllPass {
   };
 
   void Record(int offset, const uint8_t* deleted, int64_t sizeBefore);
-  // Replaces the match at offset in the working file itself, its old bytes kept first.
-  bool ReplaceInPlace(int offset, const uint8_t* old);
+  // Reads count bytes of the document at offset, all of them.
+  bool Read(int offset, uint8_t* out, size_t count);
+  // Replaces the match at offset in the working file itself.
+  bool ReplaceInPlace(int offset);
+  // Makes newFd, when given, the working file and keeps the undo records.
   bool Finish(bool ok, int newFd, int64_t newSize, int replacements);
-  bool Fail(int result) {
+  bool Fail(int result, int error) {
     m_result = result;
-    if (result == kReadError && m_doc.m_lastError == 0) m_doc.m_lastError = errno;
+    if (m_error == 0) m_error = error;
     return false;
   }
   bool WouldOutgrow(int64_t size) const { return size + m_r_size - m_n > INT_MAX; }
@@ -393,28 +408,32 @@ class ReplaceAllPass {
   int m_n;
   const std::vector<uint8_t>& m_r;
   int m_r_size;
+  std::vector<uint8_t> m_write;  // the replacement as the write takes it
   PatternScanner m_scanner;
   std::deque<std::vector<uint8_t>> m_records;  // the newest undo records that fit the history
   int64_t m_recordBytes = 0;
-  BookmarkEntry m_marks[kBookmarkCount];
-  // Replacing in place: the offset and old bytes of each match, in order.
-  SavedBytes m_saved;
   int m_result = kReadError;  // why the pass failed
+  int m_error = 0;
 };
 
-bool ReplaceAllPass::ReplaceInPlace(int offset, const uint8_t* old) {
-  uint8_t at[4];
-  std::memcpy(at, &offset, sizeof at);
-  if (!m_saved.Append(at, sizeof at) || !m_saved.Append(old, static_cast<size_t>(m_n))) return false;
-  return WriteAt(m_doc.m_fd, m_r.data(), m_r.size(), offset);
+bool ReplaceAllPass::Read(int offset, uint8_t* out, size_t count) {
+  int got = 0;
+  if (m_doc.ReadBytes(offset, out, static_cast<int>(count), got) != 0) return Fail(kReadError, errno);
+  return got == static_cast<int>(count) || Fail(kReadError, EIO);
+}
+
+bool ReplaceAllPass::ReplaceInPlace(int offset) {
+  int count = m_r_size;
+  // A failed write has told of a full disk itself.
+  return m_doc.WriteBytes(offset, m_write.data(), count, 0, 0, kOpCopy) == 0 || Fail(kReadError, 0);
 }
 
 void ReplaceAllPass::Record(int offset, const uint8_t* deleted, int64_t sizeBefore) {
   // The deletion and the insertion of ReplaceCurrent, bookmarks and undo records alike.
   m_doc.MoveBookmarksForDelete(offset, m_n);
   if (m_r_size > 0) m_doc.MoveBookmarksForInsert(offset, m_r_size);
-  if (m_doc.m_undoBuffer.empty()) return;
-  const int capacity = m_doc.m_undoCapacity;
+  if (!m_doc.KeepsUndo()) return;
+  const int capacity = m_doc.GetUndoCapacity();
   auto push = [&](std::vector<uint8_t> record) {
     m_recordBytes += static_cast<int64_t>(record.size()) + 8;
     m_records.push_back(std::move(record));
@@ -428,47 +447,23 @@ void ReplaceAllPass::Record(int offset, const uint8_t* deleted, int64_t sizeBefo
 }
 
 bool ReplaceAllPass::Finish(bool ok, int newFd, int64_t newSize, int replacements) {
-  CDraventDoc& d = m_doc;
-  if (!ok) {
-    if (m_result == kReadError && d.m_lastError == 0) d.m_lastError = errno;
-    // A new working file is dropped, the old one untouched; matches replaced
-    // in place get their old bytes back, the newest first.
-    if (newFd >= 0) close(newFd);
-    const int64_t record = 4 + static_cast<int64_t>(m_n);
-    std::vector<uint8_t> old(static_cast<size_t>(record));
-    for (int64_t at = m_saved.Size() - record; at >= 0; at -= record) {
-      int offset = 0;
-      if (!m_saved.Read(at, old.data(), old.size())) {
-        d.m_damaged = true;
-        break;
-      }
-      std::memcpy(&offset, old.data(), sizeof offset);
-      if (!WriteAt(d.m_fd, old.data() + 4, static_cast<size_t>(m_n), offset)) d.m_damaged = true;
-    }
-    std::copy(std::begin(m_marks), std::end(m_marks), std::begin(d.m_bookmarks));
-    if (d.m_damaged) {
-      d.ClearUndoHistory();
-      d.m_modified = true;
-    }
-    return false;
-  }
   if (newFd >= 0) {
-    close(d.m_fd);
-    d.m_fd = newFd;
+    if (!ok) close(newFd);
+    else if (m_doc.TakeWorkingFile(newFd) != 0) ok = Fail(kReadError, m_doc.LastError());
   }
-  d.m_size = static_cast<int>(newSize);
+  if (ok && m_doc.GetSize() != newSize) ok = Fail(kReadError, EIO);
+  if (!ok) return false;
   if (replacements > 0) {
-    d.m_modified = true;
-    d.AddUndoRecords(m_records);
-    if (d.onBookmarksChanged) d.onBookmarksChanged();
+    m_doc.SetModifiedFlag();
+    m_doc.AddUndoRecords(m_records);
+    if (m_doc.onBookmarksChanged) m_doc.onBookmarksChanged();
   }
   return true;
 }
 
 int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
   CDraventDoc& d = m_doc;
-  std::copy(std::begin(d.m_bookmarks), std::end(d.m_bookmarks), std::begin(m_marks));
-  const int oldSize = d.m_size;
+  const int oldSize = d.GetSize();
   const bool inPlace = m_r_size == m_n;
   // Near the largest size, the matches are counted first, so that too many
   // are refused before anything is written.
@@ -482,11 +477,10 @@ int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
   }
   int newFd = -1;
   if (!inPlace) {
-    std::string name;
     int error = 0;
-    newFd = CDraventDoc::MakeWorkingFile(name, error);
+    newFd = CDraventDoc::MakeScratchFile(error);
     if (newFd < 0) {
-      d.m_lastError = error;
+      m_error = error;
       return kReadError;
     }
   }
@@ -497,22 +491,22 @@ int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
   bool ok = true;
   int count = 0;
   while (match >= 0) {
-    size_t got = 0;
-    if (!ReadAt(d.m_fd, deleted.data(), deleted.size(), match, got) || got != deleted.size()) {
+    if (!Read(match, deleted.data(), deleted.size())) {
       ok = false;
       break;
     }
     if (WouldOutgrow(size)) {
-      ok = Fail(kTooLarge);
+      ok = Fail(kTooLarge, 0);
       break;
     }
     const int64_t current = inPlace ? match : written + (match - copiedTo);
     Record(static_cast<int>(current), deleted.data(), size);
     if (inPlace) {
-      ok = ReplaceInPlace(match, deleted.data());
+      ok = ReplaceInPlace(match);
     } else {
-      ok = CopyRange(d.m_fd, copiedTo, newFd, written, match - copiedTo) &&
-           WriteAt(newFd, m_r.data(), m_r.size(), written + (match - copiedTo));
+      ok = (d.CopyBytesTo(copiedTo, match - copiedTo, newFd, written) &&
+            WriteAt(newFd, m_r.data(), m_r.size(), written + (match - copiedTo))) ||
+           Fail(kReadError, errno);
       written += match - copiedTo + m_r_size;
       copiedTo = match + m_n;
     }
@@ -522,9 +516,9 @@ int ReplaceAllPass::Down(int match, int& replacements, int& caret) {
     caret = static_cast<int>(current + m_r_size);
     progress.Step(match);
     match = m_scanner.Forward(match + m_n, oldSize);
-    if (match == -2) ok = false;
+    if (match == -2) ok = Fail(kReadError, 0);
   }
-  if (ok && !inPlace) ok = CopyRange(d.m_fd, copiedTo, newFd, written, oldSize - copiedTo);
+  if (ok && !inPlace) ok = d.CopyBytesTo(copiedTo, oldSize - copiedTo, newFd, written) || Fail(kReadError, errno);
   if (!Finish(ok, newFd, size, count)) return m_result;
   replacements += count;
   return kNotFound;
@@ -560,8 +554,7 @@ bool ReplaceAllPass::Spill(UpState& s, const std::vector<uint8_t>& rest, int mid
     const size_t take = std::min(keep - head.size(), static_cast<size_t>(middleLength));
     const size_t at = head.size();
     head.resize(at + take);
-    size_t got = 0;
-    if (!ReadAt(m_doc.m_fd, head.data() + at, take, middleFrom, got) || got != take) return false;
+    if (!Read(middleFrom, head.data() + at, take)) return false;
   }
   const int64_t total = m_r_size + static_cast<int64_t>(middleLength) + static_cast<int64_t>(rest.size());
   const int64_t kept = std::min<int64_t>(static_cast<int64_t>(keep), total);
@@ -580,7 +573,7 @@ bool ReplaceAllPass::Spill(UpState& s, const std::vector<uint8_t>& rest, int mid
   if (middleSkip < middleLength) {
     const int64_t len = middleLength - middleSkip;
     end -= len;
-    if (!CopyRange(m_doc.m_fd, middleFrom + middleSkip, s.scratch, end, len)) return false;
+    if (!m_doc.CopyBytesTo(static_cast<int>(middleFrom + middleSkip), len, s.scratch, end)) return false;
   }
   if (kept < m_r_size) {
     const int64_t len = m_r_size - kept;
@@ -596,36 +589,38 @@ int ReplaceAllPass::UpPass(UpState& s, int match, int& replacements, int& caret)
   CDraventDoc& d = m_doc;
   const int n = m_n;
   const bool inPlace = s.scratch < 0;  // the replacement is as long as the match
-  ProgressScope progress(true, LoadDraventString(62241), d.m_size, ProgressScope::kWhenSlow);
+  const int oldSize = d.GetSize();
+  ProgressScope progress(true, LoadDraventString(62241), oldSize, ProgressScope::kWhenSlow);
+  const auto failed = [&](int error) {
+    Fail(kReadError, error);
+    return kReadError;
+  };
   std::vector<uint8_t> window, deleted(static_cast<size_t>(n));
-  size_t got = 0;
   while (match >= 0) {
     if (WouldOutgrow(s.size)) return kTooLarge;
     if (inPlace) {
       // The working file is the current file throughout.
-      if (!ReadAt(d.m_fd, deleted.data(), deleted.size(), match, got) || got != deleted.size())
-        return kReadError;
+      if (!Read(match, deleted.data(), deleted.size())) return kReadError;
       Record(match, deleted.data(), s.size);
-      if (!ReplaceInPlace(match, deleted.data())) return kReadError;
+      if (!ReplaceInPlace(match)) return kReadError;
     } else {
       // The match's bytes: the old file's up to the prefix end, then the head's.
       const int fromPrefix = std::min(n, s.prefix - match);
       const size_t consumed = static_cast<size_t>(n - fromPrefix);
-      if (!ReadAt(d.m_fd, deleted.data(), static_cast<size_t>(fromPrefix), match, got) ||
-          got != static_cast<size_t>(fromPrefix) || !Refill(s, consumed) || s.head.size() < consumed)
-        return kReadError;
+      if (!Read(match, deleted.data(), static_cast<size_t>(fromPrefix))) return kReadError;
+      if (!Refill(s, consumed) || s.head.size() < consumed) return failed(errno);
       std::copy(s.head.begin(), s.head.begin() + static_cast<std::ptrdiff_t>(consumed),
                 deleted.begin() + fromPrefix);
       Record(match, deleted.data(), s.size);
       const std::vector<uint8_t> rest(s.head.begin() + static_cast<std::ptrdiff_t>(consumed), s.head.end());
       const int middleFrom = match + fromPrefix;
-      if (!Spill(s, rest, middleFrom, s.prefix - middleFrom)) return kReadError;
+      if (!Spill(s, rest, middleFrom, s.prefix - middleFrom)) return failed(errno);
     }
     s.prefix = match;
     s.size += m_r_size - n;
     ++replacements;
     caret = match;
-    progress.Step(d.m_size - match);
+    progress.Step(oldSize - match);
     // The next search starts one below the replacement, in the file as it is now.
     const int start = match - 1;
     match = -1;
@@ -637,14 +632,13 @@ int ReplaceAllPass::UpPass(UpState& s, int match, int& replacements, int& caret)
       const size_t reach = static_cast<size_t>(upper + n - low);
       if (inPlace) {
         window.resize(reach);
-        if (!ReadAt(d.m_fd, window.data(), reach, low, got) || got != reach) return kReadError;
+        if (!Read(low, window.data(), reach)) return kReadError;
       } else {
         window.resize(static_cast<size_t>(s.prefix - low));
-        if (!ReadAt(d.m_fd, window.data(), window.size(), low, got) || got != window.size() ||
-            !Refill(s, reach - window.size()))
-          return kReadError;
+        if (!Read(low, window.data(), window.size())) return kReadError;
+        if (!Refill(s, reach - window.size())) return failed(errno);
         window.insert(window.end(), s.head.begin(), s.head.end());
-        if (window.size() < reach) return kReadError;
+        if (window.size() < reach) return failed(EIO);
       }
       for (int64_t p = upper; p >= low && match < 0; --p) {
         const uint8_t* at = window.data() + (p - low);
@@ -655,7 +649,7 @@ int ReplaceAllPass::UpPass(UpState& s, int match, int& replacements, int& caret)
     }
     if (match < 0 && s.prefix - n >= 0) {
       match = m_scanner.Backward(static_cast<int>(std::min<int64_t>(upper, s.prefix - n)), s.prefix);
-      if (match == -2) return kReadError;
+      if (match == -2) return failed(0);
     }
   }
   return kNotFound;
@@ -663,37 +657,36 @@ int ReplaceAllPass::UpPass(UpState& s, int match, int& replacements, int& caret)
 
 int ReplaceAllPass::Up(int match, int& replacements, int& caret) {
   CDraventDoc& d = m_doc;
-  std::copy(std::begin(d.m_bookmarks), std::end(d.m_bookmarks), std::begin(m_marks));
-  UpState s{d.m_size, {}, 0, d.m_size, -1};
+  UpState s{d.GetSize(), {}, 0, d.GetSize(), -1};
   int count = 0;
   if (m_r_size == m_n) {
     const int result = UpPass(s, match, count, caret);
-    if (!Finish(result == kNotFound || Fail(result), -1, s.size, count)) return m_result;
+    if (!Finish(result == kNotFound || Fail(result, 0), -1, s.size, count)) return m_result;
     replacements += count;
     return kNotFound;
   }
-  std::string name;
   int error = 0;
-  s.scratch = CDraventDoc::MakeWorkingFile(name, error);
+  s.scratch = CDraventDoc::MakeScratchFile(error);
   if (s.scratch < 0) {
-    d.m_lastError = error;
+    m_error = error;
     return kReadError;
   }
   const int result = UpPass(s, match, count, caret);
-  bool ok = result == kNotFound || Fail(result);
+  bool ok = result == kNotFound || Fail(result, 0);
   // The new working file: the untouched prefix, the head, then the scratch file's bytes.
-  const int newFd = ok ? CDraventDoc::MakeWorkingFile(name, error) : -1;
-  ok = ok && newFd >= 0 && CopyRange(d.m_fd, 0, newFd, 0, s.prefix) &&
-       WriteAt(newFd, s.head.data(), s.head.size(), s.prefix) &&
-       CopyRange(s.scratch, kScratchEnd - s.spilled, newFd,
-                 s.prefix + static_cast<int64_t>(s.head.size()), s.spilled);
+  const int newFd = ok ? CDraventDoc::MakeScratchFile(error) : -1;
+  if (ok && newFd < 0) ok = Fail(kReadError, error);
+  ok = ok && ((d.CopyBytesTo(0, s.prefix, newFd, 0) && WriteAt(newFd, s.head.data(), s.head.size(), s.prefix) &&
+               CopyRange(s.scratch, kScratchEnd - s.spilled, newFd,
+                         s.prefix + static_cast<int64_t>(s.head.size()), s.spilled)) ||
+              Fail(kReadError, errno));
   close(s.scratch);
   if (!Finish(ok, newFd, s.size, ok ? count : 0)) return m_result;
   replacements += count;
   return kNotFound;
 }
 
-int PatternSearch::ReplaceRemaining(int& replacements) {
+int PatternSearch::ReplaceRemaining(int& replacements, int& error) {
   if (!m_doc.HasSelection()) return kNotFound;
   const std::string text = m_replaceText.substr(0, kMaxFieldText);
   std::vector<uint8_t> replacement, replacementMask;
@@ -712,6 +705,7 @@ int PatternSearch::ReplaceRemaining(int& replacements) {
   ReplaceAllPass pass(m_doc, values, mask, first, n, replacement);
   int caret = match;
   const int result = m_up ? pass.Up(match, replacements, caret) : pass.Down(match, replacements, caret);
+  error = pass.Error();
   if (result != kNotFound) return result;
   // As after the last replacement and the search that found nothing more.
   m_caretOffset = caret;

@@ -101,7 +101,8 @@ class PatternSearch {
   int m_caretOffset = -1;  // where the caret was last put; -1 = not moved
 
  private:
-  int ReplaceRemaining(int& replacements);
+  // error: the system's error behind a kReadError that no message has told yet.
+  int ReplaceRemaining(int& replacements, int& error);
 
   CDraventDoc& m_doc;
 };

@@ -177,9 +177,10 @@ class FailedEdits : public DocFixture {
     key.character = character;
     view_->OnKey(key);
   }
+  // Replace All from the top (or bottom), the dialog's fields set as the
+  // user left them and the selection as the setup made it.
   bool ReplaceAll(const char* replacement, bool up) {
     PatternSearch search(*doc_);
-    search.Begin(0);
     search.m_findText = "0xFF,0x11,0x22";
     search.m_replaceText = replacement;
     search.m_up = up;
@@ -412,8 +413,10 @@ std::vector<FailedEdits::Op> FailedEdits::Operations() {
              {"Replace All down, same length", "0x33,0x44,0x55", {0x33, 0x44, 0x55}, false},
              {"Replace All up, shorter", "0x66", {0x66}, true},
              {"Replace All up, same length", "0x33,0x44,0x55", {0x33, 0x44, 0x55}, true}};
+  // The match a Find selected stays selected when Replace All fails.
+  auto foundMatch = [](FailedEdits& t) { t.Select(90000, 90003, 90000); };
   for (const All& a : all)
-    ops.push_back({a.name, noSelection, [=](FailedEdits& t) { return t.ReplaceAll(a.text, a.up); },
+    ops.push_back({a.name, foundMatch, [=](FailedEdits& t) { return t.ReplaceAll(a.text, a.up); },
                    [=](EditModel& m) { ReplaceAllModel(m, a.bytes, a.up); }, false, true});
   return ops;
 }
