@@ -622,7 +622,10 @@ void HotkeyStep() {
       Shell.DisplayMode = 0;
       Shell.PictureWidth = v.KeptPictureWidth;
       Shell.PictureHeight = v.KeptPictureHeight;
-      SetWindowMode(Shell.WindowMode >= 1 && Shell.WindowMode <= 10 ? Shell.WindowMode : 8);
+      // As at start-up, the window fits the desktop (after "-full" too).
+      const int mode = Shell.WindowMode >= 1 && Shell.WindowMode <= 10 ? Shell.WindowMode : 8;
+      Shell.WindowMode = FittingWindowMode(mode, platform::display().DesktopSize());
+      SetWindowMode(Shell.WindowMode);
     }
   }
   if (input.KeyHit(vk::F8)) StepFrameSkip();

@@ -119,6 +119,16 @@ TEST_F(VarnossFrontEndTest, StartWindowFitsTheDesktop) {
   EXPECT_EQ(fakes.display.Spec().width, 576);
   EXPECT_EQ(fakes.display.Spec().height, 464 + 27);
   EXPECT_FALSE(fakes.display.Spec().full_screen);
+
+  // F9 out of a start in full screen gives the window that fits, too.
+  ResetVarnossState();
+  ASSERT_TRUE(VarnossStartUp({"varnoss", "-full"}));
+  EXPECT_TRUE(fakes.display.Spec().full_screen);
+  fakes.input.Tap(vk::F9);
+  HotkeyStep();
+  EXPECT_FALSE(fakes.display.Spec().full_screen);
+  EXPECT_EQ(Shell.WindowMode, 6);
+  EXPECT_EQ(fakes.display.Spec().height, 464 + 27);
 }
 
 TEST_F(VarnossFrontEndTest, ConsoleButtons) {
