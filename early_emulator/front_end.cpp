@@ -244,7 +244,12 @@ void FillVarnossPalette() {
 void HandleArgument(const std::string& arg) {
   if (ApplyOption(arg, false)) return;
   const std::string name = ArgumentFileName(arg);
-  if (!name.empty()) LoadFile(name);
+  if (!name.empty()) {
+    LoadFile(name);
+  } else if (!arg.empty()) {
+    // Named, and the start goes on as without the argument.
+    std::fprintf(stderr, "varnoss: cannot open %s: %s\n", arg.c_str(), ArgumentRefusal(arg).c_str());
+  }
 }
 
 void LoadFile(const std::string& path) {
