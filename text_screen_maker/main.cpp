@@ -174,8 +174,8 @@ class FrmGlyphora {
     ScrollToCell(screen, index);
   }
 
-  // The cell with a cell's width and height round it in view: its neighbours
-  // and, at the edges, the row and column headings.
+  // The cell in view with room round it: its neighbours and, at the grid's
+  // edges, the row and column headings.
   void ScrollToCell(int screen, int index) {
     form_extras::ScrollIntoView(Cell(screen, index), kStepX + 30, kStepY);
   }
