@@ -36,7 +36,8 @@ in_view() {
 # row N: N letters, then blanks to the end of the 16 cells.
 row() { printf 'W%.0s' $(seq "$1"); printf ' %.0s' $(seq $((16 - $1))); }
 
-start_in_work "$exe"
+cp "$exe" "$work/glyphora"
+start_in_work ./glyphora
 w=$(window_named "^Welcome$" 200) || fail "no welcome box"
 xdotool windowfocus --sync "$w" key Return
 main=$(window_named "^Glyphora$" 200) || fail "no main window"
