@@ -244,7 +244,12 @@ void FillVarnossPalette() {
 void HandleArgument(const std::string& arg) {
   if (ApplyOption(arg, false)) return;
   const std::string name = ArgumentFileName(arg);
-  if (!name.empty()) LoadFile(name);
+  if (!name.empty()) {
+    LoadFile(name);
+  } else if (!arg.empty()) {
+    // Named, and the start goes on as without the argument.
+    std::fprintf(stderr, "varnoss: cannot open %s: %s\n", arg.c_str(), ArgumentRefusal(arg).c_str());
+  }
 }
 
 void LoadFile(const std::string& path) {
@@ -622,7 +627,10 @@ void HotkeyStep() {
       Shell.DisplayMode = 0;
       Shell.PictureWidth = v.KeptPictureWidth;
       Shell.PictureHeight = v.KeptPictureHeight;
-      SetWindowMode(Shell.WindowMode >= 1 && Shell.WindowMode <= 10 ? Shell.WindowMode : 8);
+      // As at start-up, the window fits the desktop (after "-full" too).
+      const int mode = Shell.WindowMode >= 1 && Shell.WindowMode <= 10 ? Shell.WindowMode : 8;
+      Shell.WindowMode = FittingWindowMode(mode, platform::display().DesktopSize());
+      SetWindowMode(Shell.WindowMode);
     }
   }
   if (input.KeyHit(vk::F8)) StepFrameSkip();

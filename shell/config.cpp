@@ -77,8 +77,9 @@ std::string Unquoted(const std::string& arg) {
   return name;
 }
 
-// Why the argument names no file that can be read.
-std::string RefusalOf(const std::string& arg) {
+}  // namespace
+
+std::string ArgumentRefusal(const std::string& arg) {
   const std::string name = Unquoted(arg);
   std::error_code ec;
   if (!name.empty() && std::filesystem::is_directory(name, ec)) return "is a folder";
@@ -87,8 +88,6 @@ std::string RefusalOf(const std::string& arg) {
   if (!std::filesystem::is_regular_file(name, ec)) return "not a file";
   return "cannot be read";
 }
-
-}  // namespace
 
 void HandleArgument(const std::string& arg) {
   if (ApplyOption(arg, true)) {
@@ -101,7 +100,7 @@ void HandleArgument(const std::string& arg) {
   if (name.empty()) {
     // Named, and the start goes on as without the argument.
     LogMessage("ERR:Cannot read file " + arg);
-    std::fprintf(stderr, "morva: cannot open %s: %s\n", arg.c_str(), RefusalOf(arg).c_str());
+    std::fprintf(stderr, "morva: cannot open %s: %s\n", arg.c_str(), ArgumentRefusal(arg).c_str());
     return;
   }
   Shell.LibraryShown = 0;

@@ -20,6 +20,10 @@ bool ApplyOption(const std::string& arg, bool morva);
 // or '"' and a trailing '"'. Empty when that is no regular file that can be
 // opened for reading.
 std::string ArgumentFileName(const std::string& arg);
+// Why ArgumentFileName found no file in `arg`: "no such file", "no such
+// option or file" (for a name that begins with '-'), "is a folder", "not a
+// file" or "cannot be read".
+std::string ArgumentRefusal(const std::string& arg);
 
 // Applies the lines of the configuration file at path; a missing file changes nothing.
 void ReadConfig(const std::string& path);

@@ -40,6 +40,14 @@ PictureSize PictureSizeOf(int display_mode, bool leaving_full_screen) {
   }
 }
 
+int FirstWindowMode(platform::Size desktop) {
+  return desktop.width > 1023 && desktop.height > 767 ? 8 : 7;
+}
+
+int CappedWindowMode(int mode, platform::Size desktop) {
+  return desktop.height < 768 && mode > 6 ? 6 : mode;
+}
+
 bool SetWindowMode(int n) {
   auto& display = platform::display();
   if (n < 0 || n > 10) n = 7;
@@ -116,8 +124,11 @@ void ToggleFullScreen() {
     const PictureSize size = PictureSizeOf(Shell.DisplayMode, true);
     Shell.PictureWidth = size.width;
     Shell.PictureHeight = size.height;
-    // Started in full screen ("-full"): there is no window size to go back to.
-    if (Shell.WindowMode < 1 || Shell.WindowMode > 10) Shell.WindowMode = 7;
+    // The size start-up would give this desktop: there is none to go back to
+    // after a start in full screen ("-full"), and the window must fit.
+    const platform::Size desktop = platform::display().DesktopSize();
+    if (Shell.WindowMode < 1 || Shell.WindowMode > 10) Shell.WindowMode = FirstWindowMode(desktop);
+    Shell.WindowMode = CappedWindowMode(Shell.WindowMode, desktop);
     SetWindowMode(Shell.WindowMode);
     ShowMousePointer();
   }

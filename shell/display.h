@@ -31,6 +31,13 @@ PictureSize WindowSizeOf(int mode);
 // Picture size of display mode 0-2; mode 2 is 306 x 273 when leaving full screen.
 PictureSize PictureSizeOf(int display_mode, bool leaving_full_screen = false);
 
+// The window mode for a desktop of that size when nothing else gives one:
+// 8 on a desktop of at least 1024 x 768, else 7.
+int FirstWindowMode(platform::Size desktop);
+// `mode`, cut to 6 on a desktop lower than 768 pixels, where a larger window
+// with its title bar would not fit.
+int CappedWindowMode(int mode, platform::Size desktop);
+
 // Opens the display for window mode n (0 full screen, 1-10 windows); false
 // when the platform cannot open it. Modes outside 0-10 open window mode 7.
 bool SetWindowMode(int n);
@@ -44,7 +51,8 @@ void CentreActiveWindow();
 // Toolbar's display-mode button: next layout, new picture.
 void SwitchDisplayMode();
 
-// F9: into full screen or back to the window.
+// F9: into full screen or back to the window, whose size is cut to fit a low
+// desktop as at start-up.
 void ToggleFullScreen();
 
 // Locks the picture and fills it with Palette[background]; `Picture` points at it.

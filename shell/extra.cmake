@@ -59,3 +59,16 @@ set_tests_properties(morva_read_only_install PROPERTIES TIMEOUT 120 SKIP_RETURN_
 add_test(NAME morva_dialog_owner
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_owner.sh $<TARGET_FILE:morva>)
 set_tests_properties(morva_dialog_owner PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# The real program under openbox on a small and a large screen: F9 round
+# trips bring the window back where it was, and F9 out of "-full" gives the
+# window start-up gives that screen (mode 6 and mode 8), wholly on it.
+foreach(screen 800x600:576x491 1280x1024:720x651)
+  string(REPLACE ":" ";" parts ${screen})
+  list(GET parts 0 size)
+  list(GET parts 1 window)
+  add_test(NAME morva_full_screen_window_${size}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/full_screen_window.sh morva
+                   $<TARGET_FILE:morva> ${size} ${window})
+  set_tests_properties(morva_full_screen_window_${size} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+endforeach()

@@ -108,10 +108,10 @@ bool StartUp(const std::vector<std::string>& args) {
 
   // 3-5. Window size for the desktop, then the configuration file.
   const platform::Size desktop = display.DesktopSize();
-  if (desktop.width > 1023 && desktop.height > 767) Shell.WindowMode = 8;
+  if (FirstWindowMode(desktop) == 8) Shell.WindowMode = 8;
   const std::string config = StateFileToRead("cfg.txt");
   if (!config.empty()) ReadConfig(config);
-  if (desktop.height < 768 && Shell.WindowMode > 6) Shell.WindowMode = 6;
+  Shell.WindowMode = CappedWindowMode(Shell.WindowMode, desktop);
 
   // 6. Command line: options and files, after the configuration so they win.
   for (size_t i = 1; i < args.size(); ++i)

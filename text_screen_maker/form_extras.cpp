@@ -3,9 +3,11 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace form_extras {
@@ -19,7 +21,84 @@ wxRect PixelRect(forms::Rect r) {
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
+// The scrolled window that holds the client area, and the client area, for
+// a control inside it (null when there is none).
+wxScrolledWindow* ViewOf(wxWindow* window, wxWindow** client) {
+  for (wxWindow* w = window; w != nullptr; w = w->GetParent()) {
+    if (auto* view = dynamic_cast<wxScrolledWindow*>(w->GetParent())) {
+      *client = w;
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+// The start of the view on one axis, in scroll units of `unit` pixels, that
+// shows pixels [first, last) in a view `extent` pixels long now starting at
+// unit `start`: unchanged where they show already, else moved as little as
+// will do (the start of the range wins where the range is the longer).
+int UnitsToShow(int start, int unit, int extent, int first, int last) {
+  if (unit <= 0) return start;
+  const int from = start * unit;
+  if (first >= from && last <= from + extent) return start;
+  if (first < from || last - first > extent) return first / unit;
+  return (last - extent + unit - 1) / unit;
+}
+
 }  // namespace
+
+void ScrollIntoView(forms::Control& control, int marginX, int marginY) {
+  wxWindow* client = nullptr;
+  wxScrolledWindow* view = ViewOf(control.window(), &client);
+  if (view == nullptr || client == control.window()) return;
+  wxPoint at;
+  for (wxWindow* w = control.window(); w != client; w = w->GetParent()) at += w->GetPosition();
+  wxRect want(at, control.window()->GetSize());
+  want.Inflate(marginX, marginY);
+  want.Intersect(wxRect(client->GetSize()));
+  int ux = 0, uy = 0, px = 0, py = 0;
+  view->GetViewStart(&ux, &uy);
+  view->GetScrollPixelsPerUnit(&px, &py);
+  const wxSize shown = view->GetClientSize();
+  const int nx = UnitsToShow(ux, px, shown.x, want.GetLeft(), want.GetRight() + 1);
+  const int ny = UnitsToShow(uy, py, shown.y, want.GetTop(), want.GetBottom() + 1);
+  if (nx != ux || ny != uy) view->Scroll(nx, ny);
+}
+
+PixelSize HoldView(forms::Form& form, ViewHold& hold) {
+  wxWindow* client = form.Client().window();
+  auto* view = dynamic_cast<wxScrolledWindow*>(client->GetParent());
+  if (view == nullptr) return {client->GetSize().x, client->GetSize().y};
+  if (!hold.held) {
+    view->GetViewStart(&hold.unitsX, &hold.unitsY);
+    hold.focus = wxWindow::FindFocus();
+    hold.held = true;
+  }
+  view->Scroll(0, 0);
+  // A virtual size no larger than the window: nothing to scroll to.
+  const wxSize shown = view->GetSize();
+  view->SetVirtualSize(shown);
+  return {std::min(shown.x, client->GetSize().x), std::min(shown.y, client->GetSize().y)};
+}
+
+void ReleaseView(forms::Form& form, ViewHold& hold) {
+  wxWindow* client = form.Client().window();
+  auto* view = dynamic_cast<wxScrolledWindow*>(client->GetParent());
+  if (view == nullptr || !hold.held) return;
+  view->SetVirtualSize(client->GetSize());
+  view->Scroll(hold.unitsX, hold.unitsY);
+  if (hold.focus != nullptr && hold.focus->IsShownOnScreen()) {
+    // A text box gets its caret back where it was, nothing selected.
+    auto* box = dynamic_cast<wxTextCtrl*>(hold.focus);
+    const long caret = box ? box->GetInsertionPoint() : 0;
+    hold.focus->SetFocus();
+    if (box) box->SetInsertionPoint(caret);
+  }
+  hold.held = false;
+  hold.focus = nullptr;
+}
+
+void Place(forms::Control& control, forms::Rect rect) { control.window()->SetSize(PixelRect(rect)); }
 
 ComboBox::ComboBox(forms::Control& container, const std::string& name, forms::Rect rect,
                    const std::vector<std::string>& items) {

@@ -12,6 +12,7 @@
 
 class wxChoice;
 class wxCheckBox;
+class wxWindow;
 
 namespace form_extras {
 
@@ -52,6 +53,31 @@ void StyleTextBox(forms::Control& textBox, int points, bool bold);
 void Beep();
 // Runs once, when the form is first activated.
 void OnFirstActivate(forms::Form& form, std::function<void()> handler);
+
+// Where the form's client area scrolls (on a screen too small for the
+// form): scrolls it so that `control`, with `marginX` and `marginY` pixels
+// round it where the client area has them, is in view. Nothing moves where
+// it is in view already.
+void ScrollIntoView(forms::Control& control, int marginX, int marginY);
+
+// Holding the client area still at its top left, without scroll bars, while
+// something fitted to the window is shown over it.
+struct ViewHold {
+  bool held = false;
+  int unitsX = 0, unitsY = 0;     // where the view was, in scroll units
+  wxWindow* focus = nullptr;      // what had the keyboard focus
+};
+struct PixelSize {
+  int width = 0, height = 0;
+};
+// Holds the view and gives the size, in pixels, that the window shows of the
+// client area.
+PixelSize HoldView(forms::Form& form, ViewHold& hold);
+// Lets the view scroll again, back where it was, and gives the focus back
+// (call it once the controls it had are shown again).
+void ReleaseView(forms::Form& form, ViewHold& hold);
+// Moves and sizes a control inside its container (twips).
+void Place(forms::Control& control, forms::Rect rect);
 
 // Cell texts are bytes (a project file may hold any); shown as Latin-1.
 std::string BytesToUtf8(const std::string& bytes);

@@ -1,6 +1,7 @@
 // glyphora's window, frmGlyphora: builds the controls, turns their events
 // into the design procedures of design.h and project.h, and shows the
 // resulting state (cell texts, colours, caption, visible frames, focus).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ forms::Color ToFormsColor(double value) {
 
 // Cell grid geometry inside a screen frame.
 constexpr int kCellLeft = 52, kCellTop = 38, kCellW = 24, kCellH = 26, kStepX = 25, kStepY = 28;
+// The help frame where the window shows the whole form.
+constexpr int kHelpWidth = 964, kHelpHeight = 604;
 
 class FrmGlyphora {
  public:
@@ -87,10 +90,12 @@ class FrmGlyphora {
     BuildScreen(preview, 1, "fmeScreenRes1", "Display Resolution = 16 x 13", 8, "18");
     BuildScreen(preview, 2, "fmeScreenRes2", "Display Resolution = 16 x 26", 478, "1A");
 
-    forms::Control& help = form_.AddFrame(client, "fmeHelp", -1, "Help", R(4, 2, 964, 604));
-    form_.AddTextBox(help, "rtbHelp", -1, "", R(12, 22, 940, 534),
+    forms::Control& help =
+        form_.AddFrame(client, "fmeHelp", -1, "Help", R(4, 2, kHelpWidth, kHelpHeight));
+    form_.AddTextBox(help, "rtbHelp", -1, "", R(12, 22, kHelpWidth - 24, kHelpHeight - 70),
                      {.readOnly = true, .multiLine = true});
-    form_.AddButton(help, "cmdCloseHelp", -1, "Close", R(862, 566, 90, 28));
+    form_.AddButton(help, "cmdCloseHelp", -1, "Close",
+                    R(kHelpWidth - 102, kHelpHeight - 38, 90, 28));
     help.SetVisible(false);
 
     form_.AddMenu("mnuFile", "File");
@@ -160,9 +165,20 @@ class FrmGlyphora {
     ShowCell(screen, index);
     ShowCell(screen, CursorOf(s_, screen));
     if (r.MoveFocus) FocusCell(screen, r.FocusIndex);
+    // Where the form scrolls, the cell that takes the next key stays in view.
+    ScrollToCell(screen, CursorOf(s_, screen));
   }
 
-  void FocusCell(int screen, int index) { form_extras::SetFocus(Cell(screen, index)); }
+  void FocusCell(int screen, int index) {
+    form_extras::SetFocus(Cell(screen, index));
+    ScrollToCell(screen, index);
+  }
+
+  // The cell in view with room round it: its neighbours and, at the grid's
+  // edges, the row and column headings.
+  void ScrollToCell(int screen, int index) {
+    form_extras::ScrollIntoView(Cell(screen, index), kStepX + 30, kStepY);
+  }
 
   void ShowCell(int screen, int index) {
     forms::Control& cell = Cell(screen, index);
@@ -234,11 +250,22 @@ class FrmGlyphora {
     ShowHelp(s_);
     form_.SetMenuEnabled("mnuFile", false);
     form_.SetMenuEnabled("mnuHelp", false);
+    FitHelpToWindow();
     // The design frame steps back so that keys cannot reach its hidden cells.
     form_("fmeTextGen").SetVisible(false);
     form_("fmeHelp").SetVisible(true);
     form_("fmeHelp").BringToFront();
     form_("rtbHelp").SetText(HelpText());
+  }
+
+  // The help frame in what the window shows, without scrolling: on a small
+  // screen the text wraps to its width and Close stays at its bottom right.
+  void FitHelpToWindow() {
+    const form_extras::PixelSize shown = form_extras::HoldView(form_, helpView_);
+    const int w = std::min(kHelpWidth, shown.width - 8), h = std::min(kHelpHeight, shown.height - 4);
+    form_extras::Place(form_("fmeHelp"), R(4, 2, w, h));
+    form_extras::Place(form_("rtbHelp"), R(12, 22, w - 24, h - 70));
+    form_extras::Place(form_("cmdCloseHelp"), R(w - 102, h - 38, 90, 28));
   }
 
   void CloseHelpCommand() {
@@ -248,6 +275,7 @@ class FrmGlyphora {
     form_("fmeTextGen").BringToFront();
     form_.SetMenuEnabled("mnuFile", true);
     form_.SetMenuEnabled("mnuHelp", true);
+    form_extras::ReleaseView(form_, helpView_);
   }
 
   GlyphoraState s_;
@@ -255,6 +283,7 @@ class FrmGlyphora {
   std::unique_ptr<form_extras::ComboBox> foreColor_;
   std::unique_ptr<form_extras::ComboBox> backColor_;
   std::unique_ptr<form_extras::CheckBox> displayOut_;
+  form_extras::ViewHold helpView_;   // the view held still while Help shows
 };
 
 }  // namespace

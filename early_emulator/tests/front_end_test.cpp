@@ -60,8 +60,23 @@ TEST_F(VarnossFrontEndTest, FileArgumentsLoadByExtension) {
   EXPECT_EQ(ConsoleMemory[0], 0x05);
   EXPECT_TRUE(std::filesystem::exists(Path("prog.bin")));
 
-  HandleArgument(Path("not-there.bin"));
-  EXPECT_EQ(ConsoleMemory[0], 0x05);
+  // A name that is no file it can read is named on standard error, and
+  // nothing else changes.
+  const struct {
+    std::string arg, why;
+  } refused[] = {{Path("not-there.bin"), "no such file"},
+                 {"-" + Path("not-there.sna"), "no such option or file"},
+                 {dir.string(), "is a folder"}};
+  for (const auto& r : refused) {
+    testing::internal::CaptureStderr();
+    HandleArgument(r.arg);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "varnoss: cannot open " + r.arg + ": " + r.why + "\n");
+    EXPECT_EQ(ConsoleMemory[0], 0x05);
+    EXPECT_EQ(Cpu.IAR, 0);
+  }
+  testing::internal::CaptureStderr();
+  HandleArgument("");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(LogLines.Count, 0);   // the early build logs nothing
 }
 
@@ -119,6 +134,16 @@ TEST_F(VarnossFrontEndTest, StartWindowFitsTheDesktop) {
   EXPECT_EQ(fakes.display.Spec().width, 576);
   EXPECT_EQ(fakes.display.Spec().height, 464 + 27);
   EXPECT_FALSE(fakes.display.Spec().full_screen);
+
+  // F9 out of a start in full screen gives the window that fits, too.
+  ResetVarnossState();
+  ASSERT_TRUE(VarnossStartUp({"varnoss", "-full"}));
+  EXPECT_TRUE(fakes.display.Spec().full_screen);
+  fakes.input.Tap(vk::F9);
+  HotkeyStep();
+  EXPECT_FALSE(fakes.display.Spec().full_screen);
+  EXPECT_EQ(Shell.WindowMode, 6);
+  EXPECT_EQ(fakes.display.Spec().height, 464 + 27);
 }
 
 TEST_F(VarnossFrontEndTest, ConsoleButtons) {

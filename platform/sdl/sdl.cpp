@@ -177,7 +177,20 @@ class SdlDisplay : public Display {
   std::vector<uint8_t> made_;          // the target's rows made this time
   SDL_Surface* shadow_ = nullptr;      // for a window surface not of 32-bit pixels
   Driver driver_ = Driver::OpenGL;
+  // A window manager's frame around the window: top, left, bottom, right.
+  struct Frame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool Empty() const { return top == 0 && left == 0 && bottom == 0 && right == 0; }
+    bool operator==(const Frame&) const = default;
+  };
+  static Frame FrameOf(SDL_Window* window);
+  // Takes in the window's events until its frame is `frame` again (two
+  // seconds at most).
+  void AwaitFrame(const Frame& frame);
+  // Where the window was before full screen; CENTERED when it started there.
   int windowed_x_ = SDL_WINDOWPOS_CENTERED, windowed_y_ = SDL_WINDOWPOS_CENTERED;
+  Frame windowed_frame_;
+  bool windowed_known_ = false;
   std::string title_;
   std::chrono::steady_clock::time_point deadline_{};
 };
@@ -326,17 +339,26 @@ bool SdlDisplay::Open(const WindowSpec& requested) {
     return false;
   }
   bool was_full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_Rect bounds;
-  if (spec.full_screen && !was_full &&
-      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
-    // Cover the display first: without a window manager the X server never
-    // sees the full-screen request and the window would keep its size.
+  if (spec.full_screen && !was_full) {
+    // The place to come back to: where the window is, and its frame.
     SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
-    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    windowed_frame_ = FrameOf(window_);
+    windowed_known_ = true;
+    SDL_Rect bounds;
+    if (windowed_frame_.Empty() &&
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+      // Cover the display first: without a window manager the X server never
+      // sees the full-screen request and the window would keep its size.
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
   }
   SDL_SetWindowFullscreen(window_, fs);
   if (!spec.full_screen) {
+    // A window manager puts its frame back only after the window has left
+    // full screen; a window placed before that would come back lower and
+    // further right by the frame's size, once more on every round trip.
+    if (was_full && windowed_known_) AwaitFrame(windowed_frame_);
     SDL_SetWindowSize(window_, spec.width, spec.height);
     if (was_full) SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
   }
@@ -359,9 +381,26 @@ bool SdlDisplay::Open(const WindowSpec& requested) {
   return true;
 }
 
+SdlDisplay::Frame SdlDisplay::FrameOf(SDL_Window* window) {
+  Frame f;
+  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
+  return f;
+}
+
+void SdlDisplay::AwaitFrame(const Frame& frame) {
+  const Uint64 until = SDL_GetTicks64() + 2000;
+  for (;;) {
+    SDL_PumpEvents();  // the frame's size comes as a property change; the events stay queued
+    if (FrameOf(window_) == frame || SDL_GetTicks64() >= until) return;
+    SDL_Delay(2);
+  }
+}
+
 void SdlDisplay::Close() {
   DropRenderer();
   if (window_) SDL_DestroyWindow(window_), window_ = nullptr;
+  windowed_x_ = windowed_y_ = SDL_WINDOWPOS_CENTERED;
+  windowed_known_ = false;
 }
 
 Size SdlDisplay::DesktopSize() {

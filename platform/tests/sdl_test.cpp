@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <SDL.h>
@@ -141,6 +144,41 @@ TEST_F(PlatformSdl, FullScreenChangesMatchAWholeRedraw) {
 }
 
 #ifdef PLATFORM_TEST_X11
+// These run on the X display the tests are given (DISPLAY), whatever video
+// driver the others use, and wait for the X server to show each change.
+class OnX11 {
+ public:
+  OnX11() {
+    const char* display = std::getenv("DISPLAY");
+    available_ = display != nullptr && *display != '\0';
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    saved_ = driver ? std::optional<std::string>(driver) : std::nullopt;
+    if (available_) setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+  ~OnX11() {
+    if (saved_) setenv("SDL_VIDEODRIVER", saved_->c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+  }
+  bool Available() const { return available_; }
+
+ private:
+  bool available_ = false;
+  std::optional<std::string> saved_;
+};
+
+// SDL on the X display. Xvfb starts afresh whenever its last client leaves
+// and turns clients away meanwhile: tried again until it takes us (ten
+// seconds at most).
+std::unique_ptr<platform::sdl::System> StartOnX11() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    auto sys = std::make_unique<platform::sdl::System>();
+    if (sys->Ok() || std::chrono::steady_clock::now() >= until) return sys;
+    sys.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // Where the X server really has the window (SDL's own idea may differ).
 SDL_Rect XGeometry(SDL_Window* w) {
   SDL_SysWMinfo info;
@@ -156,59 +194,87 @@ SDL_Rect XGeometry(SDL_Window* w) {
   return {rx, ry, a.width, a.height};
 }
 
-// Run with SDL_VIDEODRIVER=x11 on an X display (Xvfb, no window manager).
-TEST_F(PlatformSdl, FullScreenToggleResizesTheRealX11Window) {
-  platform::sdl::System sys;
-  ASSERT_TRUE(sys.Ok()) << sys.Error();
-  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs the x11 driver";
-  platform::Display& d = sys.display();
-  ASSERT_TRUE(d.Open({200, 100, false, 60, platform::Driver::OpenGL})) << d.LastError();
+// Flips until the X server has the window where `done` says (ten seconds at
+// most, for a loaded machine); gives where it has it then.
+template <typename Done>
+SDL_Rect AwaitGeometry(platform::Display& d, SDL_Window* w, Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  SDL_Rect r = XGeometry(w);
+  while (!done(r) && std::chrono::steady_clock::now() < until) {
+    d.Flip();
+    r = XGeometry(w);
+  }
+  return r;
+}
+
+bool Same(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+std::string Text(const SDL_Rect& r) {
+  return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" +
+         std::to_string(r.y);
+}
+
+SDL_Window* TheWindow() {
   SDL_Window* w = nullptr;
   for (Uint32 id = 1; id < 100 && !w; ++id) w = SDL_GetWindowFromID(id);
-  ASSERT_NE(w, nullptr);
-  auto settle = [&] {
-    for (int i = 0; i < 10; ++i) d.Flip();
-  };
-  settle();
-  SDL_Rect before = XGeometry(w);
-  ASSERT_EQ(before.w, 200);
+  return w;
+}
 
-  ASSERT_TRUE(d.Open({200, 100, true, 60, platform::Driver::OpenGL})) << d.LastError();
-  settle();
+TEST_F(PlatformSdl, FullScreenToggleResizesTheRealX11Window) {
+  OnX11 x11;
+  if (!x11.Available()) GTEST_SKIP() << "no X display";
+  const auto sys = StartOnX11();
+  ASSERT_TRUE(sys->Ok()) << sys->Error();
+  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  platform::Display& d = sys->display();
+  ASSERT_TRUE(d.Open({200, 100, false, 60, platform::Driver::OpenGL})) << d.LastError();
+  SDL_Window* w = TheWindow();
+  ASSERT_NE(w, nullptr);
+  const SDL_Rect before = AwaitGeometry(d, w, [](const SDL_Rect& r) { return r.w == 200 && r.h == 100; });
+  ASSERT_EQ(before.w, 200) << Text(before);
+  ASSERT_EQ(before.h, 100) << Text(before);
+
   SDL_Rect screen;
   ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
-  SDL_Rect full = XGeometry(w);
-  EXPECT_EQ(full.x, screen.x);
-  EXPECT_EQ(full.y, screen.y);
-  EXPECT_EQ(full.w, screen.w);
-  EXPECT_EQ(full.h, screen.h);
+  for (int trip = 1; trip <= 2; ++trip) {
+    SCOPED_TRACE("round trip " + std::to_string(trip));
+    ASSERT_TRUE(d.Open({200, 100, true, 60, platform::Driver::OpenGL})) << d.LastError();
+    const SDL_Rect full = AwaitGeometry(d, w, [&](const SDL_Rect& r) { return Same(r, screen); });
+    EXPECT_TRUE(Same(full, screen)) << Text(full) << ", the screen " << Text(screen);
 
-  ASSERT_TRUE(d.Open({200, 100, false, 60, platform::Driver::OpenGL})) << d.LastError();
-  settle();
-  SDL_Rect after = XGeometry(w);
-  EXPECT_EQ(after.w, 200);
-  EXPECT_EQ(after.h, 100);
-  EXPECT_EQ(after.x, before.x);
-  EXPECT_EQ(after.y, before.y);
+    // Back exactly where it was, every time.
+    ASSERT_TRUE(d.Open({200, 100, false, 60, platform::Driver::OpenGL})) << d.LastError();
+    const SDL_Rect after = AwaitGeometry(d, w, [&](const SDL_Rect& r) { return Same(r, before); });
+    EXPECT_TRUE(Same(after, before)) << Text(after) << ", before " << Text(before);
+  }
 }
 
 TEST_F(PlatformSdl, WindowOpenedInFullScreenCoversTheRealX11Screen) {
-  platform::sdl::System sys;
-  ASSERT_TRUE(sys.Ok()) << sys.Error();
-  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs the x11 driver";
-  platform::Display& d = sys.display();
+  OnX11 x11;
+  if (!x11.Available()) GTEST_SKIP() << "no X display";
+  const auto sys = StartOnX11();
+  ASSERT_TRUE(sys->Ok()) << sys->Error();
+  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  platform::Display& d = sys->display();
   ASSERT_TRUE(d.Open({200, 100, true, 60, platform::Driver::OpenGL})) << d.LastError();
-  SDL_Window* w = nullptr;
-  for (Uint32 id = 1; id < 100 && !w; ++id) w = SDL_GetWindowFromID(id);
+  SDL_Window* w = TheWindow();
   ASSERT_NE(w, nullptr);
-  for (int i = 0; i < 10; ++i) d.Flip();
   SDL_Rect screen;
   ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
-  SDL_Rect full = XGeometry(w);
-  EXPECT_EQ(full.x, screen.x);
-  EXPECT_EQ(full.y, screen.y);
-  EXPECT_EQ(full.w, screen.w);
-  EXPECT_EQ(full.h, screen.h);
+  const SDL_Rect full = AwaitGeometry(d, w, [&](const SDL_Rect& r) { return Same(r, screen); });
+  EXPECT_TRUE(Same(full, screen)) << Text(full) << ", the screen " << Text(screen);
+
+  // Leaving gives the window size asked for, wholly on the screen.
+  ASSERT_TRUE(d.Open({200, 100, false, 60, platform::Driver::OpenGL})) << d.LastError();
+  const SDL_Rect window = AwaitGeometry(d, w, [](const SDL_Rect& r) { return r.w == 200 && r.h == 100; });
+  EXPECT_EQ(window.w, 200) << Text(window);
+  EXPECT_EQ(window.h, 100) << Text(window);
+  EXPECT_GE(window.x, screen.x);
+  EXPECT_GE(window.y, screen.y);
+  EXPECT_LE(window.x + window.w, screen.x + screen.w);
+  EXPECT_LE(window.y + window.h, screen.y + screen.h);
 }
 #endif
 

@@ -185,3 +185,22 @@ end_by_sigterm() {
   reap
   [ "$status" -eq 0 ] || fail "$1 exited with status $status"
 }
+
+# wait_until TENTHS COMMAND...: true once COMMAND succeeds, trying it every
+# tenth of a second for up to TENTHS tenths; false when it never did.
+wait_until() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+# inner_box ID: "x y width height" of the window without a frame, in screen
+# pixels.
+inner_box() {
+  xwininfo -id "$1" | sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' | tr '\n' ' ' |
+    sed 's/ $//'
+}

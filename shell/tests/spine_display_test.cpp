@@ -73,13 +73,25 @@ TEST_F(SpineDisplayTest, FullScreenModeAndBack) {
   EXPECT_TRUE(fakes_.display.pointer_shown);
 }
 
-TEST_F(SpineDisplayTest, StartedInFullScreenF9StillGivesAWindow) {
-  Shell.WindowMode = 0;
-  SetWindowMode(0);
-  ToggleFullScreen();  // in full screen already: FullScreen 1 -> 0
-  EXPECT_EQ(Shell.FullScreen, 0);
-  EXPECT_FALSE(fakes_.display.Spec().full_screen);
-  EXPECT_EQ(Shell.WindowMode, 7);
+// F9 out of full screen gives the window start-up would give the desktop:
+// after a start in full screen, and after a size too large for a low one.
+TEST_F(SpineDisplayTest, LeavingFullScreenGivesAWindowThatFitsTheDesktop) {
+  const struct {
+    int mode, width, height, want;
+  } cases[] = {{0, 1920, 1080, 8}, {0, 1024, 768, 8}, {0, 1023, 768, 7}, {0, 800, 600, 6},
+               {0, 1280, 720, 6},  {9, 800, 600, 6},  {9, 1280, 1024, 9}, {5, 800, 600, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " on " + std::to_string(c.width) + " x " +
+                 std::to_string(c.height));
+    fakes_.display.desktop = {c.width, c.height};
+    Shell.WindowMode = c.mode;
+    SetWindowMode(0);
+    ToggleFullScreen();  // in full screen already: FullScreen 1 -> 0
+    EXPECT_EQ(Shell.FullScreen, 0);
+    EXPECT_FALSE(fakes_.display.Spec().full_screen);
+    EXPECT_EQ(Shell.WindowMode, c.want);
+    EXPECT_EQ(fakes_.display.Spec().height, WindowSizeOf(c.want).height);
+  }
 }
 
 TEST_F(SpineDisplayTest, DisplayModeSwitchCyclesTheLayouts) {
