@@ -27,6 +27,7 @@
 #include "binary_editor/ui/settings_store.h"
 #include "binary_editor/ui/show_at_once.h"
 #include "binary_editor/ui/view_model.h"
+#include "platform/wx_assert.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ class DraventApp : public wxApp {
 wxIMPLEMENT_APP_NO_MAIN(DraventApp);
 
 int main(int argc, char** argv) {
+  platform::InstallWxAssertionLog();  // an assertion is logged, never a box
   g_arguments.assign(argv + 1, argv + argc);
   // The toolkit sees only the options: it would turn names it cannot convert into warnings.
   std::vector<char*> options{argv[0]};
