@@ -13,7 +13,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import dravent_gui as gui  # noqa: E402
-from dravent_gui import MAIN, check  # noqa: E402
+import screen  # noqa: E402
+from dravent_frame_gui import text_lines  # noqa: E402
+from dravent_gui import BARS, MAIN, check, geometry  # noqa: E402
 from screen import window, windows, wait_for, xdo  # noqa: E402
 
 
@@ -136,8 +138,109 @@ def test_wizard_lists_an_empty_format(s):
     save_and_expect(s, path, b"\x41" + original[1:], "the empty format")
 
 
+def settled(region):
+    """A screenshot of the region once two in a row agree."""
+    last = [None]
+
+    def same():
+        shot = screen.screenshot()
+        now = shot.row(region[1], 0, 0), [shot.row(y, region[0], region[0] + region[2])
+                                           for y in range(region[1], region[1] + region[3])]
+        agreed = now == last[0]
+        last[0] = now
+        return shot if agreed else None
+    shot = wait_for(same, 10, step=0.3)
+    check(shot, "the window does not settle")
+    return shot
+
+
+def frame_width(wid, width):
+    """Asks for a width and waits until the frame has taken it, or has
+    stopped at its smallest when that is more; gives the width it has."""
+    xdo("windowsize", wid, width, 480)
+    xdo("windowmove", wid, 0, 0)
+    last = [None]
+
+    def taken():
+        place = geometry(wid)
+        now = place[2] if place else None
+        done = now == width or (now is not None and now == last[0] and now > width)
+        last[0] = now
+        return now if done else None
+    got = wait_for(taken, 10, step=0.3)
+    check(got, "the frame did not take %d pixels: %s" % (width, geometry(wid)))
+    return got
+
+
+def test_every_hidden_button_in_reach(s):
+    """At 800, 420 and 344 pixels and at the frame's smallest width, every
+    button of the three bars shows or is offered by the overflow button
+    that ends its row, whole; About taken from that menu works."""
+    s.file("data.bin", bytes(256))
+    with open(s.settings_path, "a") as f:
+        f.write("[Settings]\nToolbars=15\n")
+    start(s, "data.bin")
+    wid = focus()
+    press("1", "ctrl+a")  # an edit to undo and a selection to cut: every button enabled, drawn as it is
+    title_is(r"^Dravent - data\.bin \*$", "the edit did not mark the document")
+    pictures = {p.name: p for p in gui.pictures(sum(BARS.values(), []))}
+    bar_of = {n: bar for bar, names in BARS.items() for n in names}
+    for asked in (800, 420, 344, 100):
+        width = frame_width(wid, asked)
+        x, y, w, h = geometry(wid)
+        xdo("mousemove", x + w // 2, y + h - 40)  # no tool tip over the bars
+        band = (x, y, w, 140)
+        image = settled(band)
+        shown = {}
+        for name, picture in pictures.items():
+            places = picture.find(image, band)
+            if places:
+                shown[name] = places[0]
+        hidden = [n for n in pictures if n not in shown]
+        for bar in BARS:
+            rows = {by for n, (bx, by) in shown.items() if bar_of[n] == bar}
+            check(len(rows) == 1, "%d px: the %s bar lies on %d rows" % (width, bar, len(rows)))
+        for row in sorted({by for bx, by in shown.values()}):
+            on_row = [n for n, (bx, by) in shown.items() if by == row]
+            bars = {bar_of[n] for n in on_row}
+            cut = [n for n in hidden if bar_of[n] in bars]
+            last = max(shown[n][0] for n in on_row) + 16
+            if not cut:
+                continue
+            # The overflow button: whole between the last button and the edge.
+            check(x + w - last >= 16, "%d px: no room for a whole overflow button after %s (%d px)"
+                  % (width, on_row, x + w - last))
+            before = screen.screenshot()
+            xdo("mousemove", x + w - 7, row + 8)
+            xdo("click", 1)
+            # The menu opens at the pointer, over the desktop right of the window
+            # (no blinking caret there).
+            region = (x + w + 2, row, before.w - x - w - 2, before.h - row)
+            opened = wait_for(lambda: screen.differences(before, screen.screenshot(), region), 5)
+            check(opened, "%d px: the overflow button of the row with %s opened nothing" % (width, on_row))
+            after = settled(region)
+            menu = max(screen.clusters(screen.differences(before, after, region), gap=30),
+                       key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))
+            lines = text_lines(after, (menu[0] + 2, menu[1] + 2, menu[2] - menu[0] - 4, menu[3] - menu[1] - 4))
+            if "about" in cut and width == 344:
+                # About, from the menu: its entry in the bar's order among those offered.
+                xdo("key", *(["Down"] * (cut.index("about") + 1)), "Return")
+                about = window(r"^About Dravent$", 10)
+                check(about, "About from the overflow menu showed nothing")
+                xdo("windowactivate", "--sync", about)
+                xdo("key", "Return")
+                check(wait_for(lambda: not windows(r"^About Dravent$"), 10), "About stays open")
+            else:
+                xdo("key", "Escape")
+                check(wait_for(lambda: not screen.differences(before, screen.screenshot(), region), 5),
+                      "%d px: the overflow menu stays open" % width)
+            check(len(lines) == len(cut), "%d px: %d buttons cut from the row (%s), %d offered"
+                  % (width, len(cut), cut, len(lines)))
+            focus()
+
+
 TESTS = [test_changed_file_question_defaults_to_cancel, test_paste_of_older_and_empty_text_forms,
-         test_wizard_lists_an_empty_format]
+         test_wizard_lists_an_empty_format, test_every_hidden_button_in_reach]
 
 
 def main():

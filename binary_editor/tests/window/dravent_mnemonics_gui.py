@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every mnemonic of every dravent dialog reaches the control its label
-names, with no toolkit warning on the way.
+names, with no toolkit warning on the way; no dialog asks for minimise or
+maximise buttons.
 
     MNEMONIC_WALKER=PATH/TO/libmnemonic_walker.so python3 dravent_mnemonics_gui.py PATH/TO/dravent
 
@@ -95,6 +96,22 @@ def walked(title, since):
     return texts, failures
 
 
+def asks_for_window_buttons(wid):
+    """What the window asks its window manager for beyond Close: "minimise"
+    or "maximise" when its Motif hints allow them (GTK's own dialogs set no
+    hints: none)."""
+    out = subprocess.run(["xprop", "-id", wid, "_MOTIF_WM_HINTS"], capture_output=True, text=True).stdout
+    if "=" not in out:
+        return []
+    flags, functions, decorations = [int(v, 16) for v in out.split("=")[1].split(",")[:3]]
+    asked = []
+    if (flags & 1 and functions & 0x9) or (flags & 2 and decorations & 0x21):
+        asked.append("minimise")
+    if (flags & 1 and functions & 0x11) or (flags & 2 and decorations & 0x41):
+        asked.append("maximise")
+    return asked
+
+
 def open_dialog(s, how, title):
     """Presses the keys in the main window until the dialog shows."""
     if how == "folder":
@@ -125,6 +142,8 @@ def walk_every_dialog(s):
         since = len(report_lines())
         dialog = open_dialog(s, how, pattern)
         title = xdo("getwindowname", dialog)
+        buttons = asks_for_window_buttons(dialog)
+        check(not buttons, "%s asks for %s buttons" % (title, " and ".join(buttons)))
         for number, (steps, labels) in enumerate(pages):
             if steps:
                 xdo("windowactivate", "--sync", dialog)
