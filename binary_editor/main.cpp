@@ -101,10 +101,11 @@ class DraventApp : public wxApp {
       CallAfter([this, frame] {
         bool opened = false;
         for (const std::string& argument : g_arguments) {
+          if (dravent::ProgressScope::StopAsked()) break;  // closed during an open: the frame closes
           if (argument.empty() || argument[0] == '-') continue;
           opened = frame->OpenDocument(dravent::ui::FileNameString(argument)) || opened;
         }
-        if (!opened) {
+        if (!opened && !dravent::ProgressScope::StopAsked()) {
           failed_ = true;
           frame->Destroy();
         }

@@ -15,6 +15,7 @@ sys.path.insert(0, HERE)
 import dravent_gui as gui  # noqa: E402
 import screen  # noqa: E402
 from dravent_frame_gui import text_lines  # noqa: E402
+from dravent_gui import gauge_and_text, status_strip  # noqa: E402
 from dravent_gui import BARS, MAIN, check, geometry  # noqa: E402
 from screen import window, windows, wait_for, xdo  # noqa: E402
 
@@ -239,8 +240,39 @@ def test_every_hidden_button_in_reach(s):
             focus()
 
 
+def test_close_during_a_long_open_stops_it(s):
+    """Alt+F4 while a 1 GiB file is being opened stops the open and closes
+    the program at once: it ends well, the file is not among the recent
+    ones, and no working file stays behind."""
+    with open(os.path.join(s.dir, "big.bin"), "wb") as f:
+        f.truncate(1 << 30)  # holes: quick to make, read as zeros
+    before = set(os.listdir(s.dir))
+    s.launch("big.bin")
+
+    def gauge():
+        for wid in xdo("search", "--onlyvisible", "--pid", s.proc.pid).split():
+            rect = geometry(wid) if xdo("getwindowname", wid) == "Dravent" else None
+            if rect and gauge_and_text(screen.screenshot(), status_strip(rect)):
+                return wid
+        return None
+    frame = wait_for(gauge, 60, step=0.05)
+    check(frame, "no gauge while the file was opened")
+    xdo("windowactivate", frame)
+    xdo("keydown", "alt")
+    xdo("key", "F4")
+    xdo("keyup", "alt")
+    check(wait_for(lambda: s.proc.poll() is not None, 20), "the program goes on after Alt+F4")
+    check(s.proc.returncode == 0, "the program ended with status %s" % s.proc.returncode)
+    s.proc = None
+    check(not windows(r"^Dravent - big\.bin$"), "the file opened")
+    check("big.bin" not in s.settings(), "the stopped open went among the recent files")
+    left = set(os.listdir(s.dir)) - before - {"log.txt"}
+    check(not left, "left behind: %s" % sorted(left))
+
+
 TESTS = [test_changed_file_question_defaults_to_cancel, test_paste_of_older_and_empty_text_forms,
-         test_wizard_lists_an_empty_format, test_every_hidden_button_in_reach]
+         test_wizard_lists_an_empty_format, test_every_hidden_button_in_reach,
+         test_close_during_a_long_open_stops_it]
 
 
 def main():
