@@ -496,6 +496,7 @@ void CDraventDoc::Rollback() {
 }
 
 void CDraventDoc::ReportNoSpace() const {
+  if (m_callerReportsNoSpace) return;
   if (m_lastError == ENOSPC || m_lastError == EDQUOT) ShowMessage(61448, 62067, kMbIconStop);
 }
 

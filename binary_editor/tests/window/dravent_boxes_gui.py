@@ -270,9 +270,50 @@ def test_close_during_a_long_open_stops_it(s):
     check(not left, "left behind: %s" % sorted(left))
 
 
+def test_paste_on_a_full_disk_tells_once(s):
+    """With the working folder full, pasting 4 MiB copied from the document
+    shows one Critical Error box, and the document stays as it was. Skipped
+    where no tmpfs can be mounted (not root)."""
+    folder = os.path.join(s.dir, "tmp")
+    os.mkdir(folder)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=12m", "tmpfs", folder],
+                      capture_output=True).returncode != 0:
+        print("     cannot mount a tmpfs: skipped")
+        return
+    try:
+        original = os.urandom(4 << 20)
+        path = s.file("doc.bin", original)
+        s.env = lambda base=s.env: dict(base(), TEMP=folder)
+        start(s, "doc.bin")
+        focus()
+        # The whole document on the editor's clipboard, the caret at 0.
+        press("ctrl+a", "ctrl+c", "Left", "ctrl+Home")
+        stat = os.statvfs(folder)
+        subprocess.run(["fallocate", "-l", str(stat.f_bavail * stat.f_frsize), os.path.join(folder, "filler")],
+                       check=True)
+        press("ctrl+v")
+        box = window(r"^Critical Error$", 20)
+        check(box, "the paste on a full disk told nothing")
+        xdo("windowactivate", "--sync", box)
+        press("Return")
+        check(wait_for(lambda: box not in windows(r"^Critical Error$"), 10), "the box stays")
+        # A byte typed after it: a second box would come before the byte lands.
+        focus()
+        press("Insert", "a")
+        marked = wait_for(lambda: windows(r"^Critical Error$") or windows(r"^Dravent - doc\.bin \*$"), 10)
+        check(marked, "the typed byte did not land")
+        check(not windows(r"^Critical Error$"), "a second box for the same full disk")
+        os.remove(os.path.join(folder, "filler"))
+        save_and_expect(s, path, bytes([0xA0 | original[0] & 0x0F]) + original[1:], "the failed paste")
+        s.stop()
+    finally:
+        s.stop()
+        subprocess.run(["umount", "-l", folder], capture_output=True)
+
+
 TESTS = [test_changed_file_question_defaults_to_cancel, test_paste_of_older_and_empty_text_forms,
          test_wizard_lists_an_empty_format, test_every_hidden_button_in_reach,
-         test_close_during_a_long_open_stops_it]
+         test_close_during_a_long_open_stops_it, test_paste_on_a_full_disk_tells_once]
 
 
 def main():
