@@ -61,11 +61,12 @@ inline void PlainOkCancel(wxWindow* window) {
     const int id = child->GetId();
     if (button && (id == wxID_OK || id == wxID_CANCEL) && GTK_IS_BUTTON(button->GetHandle())) {
       GtkButton* gtk = GTK_BUTTON(button->GetHandle());
+      // Only the stock ones: a button given its own text ("&Insert") keeps it.
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
       const bool stock = gtk_button_get_use_stock(gtk);
       if (stock) gtk_button_set_use_stock(gtk, FALSE);
       G_GNUC_END_IGNORE_DEPRECATIONS
-      if (stock || gtk_button_get_use_underline(gtk)) {
+      if (stock) {
         gtk_button_set_use_underline(gtk, FALSE);
         gtk_button_set_label(gtk, wxGetStockLabel(id, wxSTOCK_NOFLAGS).utf8_str());
       }
