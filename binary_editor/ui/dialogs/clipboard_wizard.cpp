@@ -104,7 +104,9 @@ class ClipboardWizard : public wxDialog {
     }
     for (ClipboardBlock& block : blocks) {
       const std::string entry = dialogs::ClipboardListEntry(block.number);
-      const std::string length = dialogs::ClipboardLengthText(static_cast<long long>(block.bytes.size()));
+      // A format offered without bytes has no length to tell: blank.
+      const std::string length =
+          block.readable ? dialogs::ClipboardLengthText(static_cast<long long>(block.bytes.size())) : "";
       formats_->Append(Wx(entry));
       listed_.push_back({std::move(block.bytes), block.readable,
                          dialogs::ClipboardFormatInfo(entry, length, owner)});
