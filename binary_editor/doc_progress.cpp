@@ -34,6 +34,8 @@ void ProgressScope::Show() {
   g_display->ShowProgress(bar_, text_);
 }
 
+bool ProgressScope::StopAsked() { return g_display != nullptr && g_display->StopAsked(); }
+
 void ProgressScope::Step(int64_t done) {
   if (!shown_ && !nested_ && std::chrono::steady_clock::now() - start_ >= kSlowWork) Show();
   if (shown_) g_display->StepProgress(done < total_ ? done : total_, total_);

@@ -20,6 +20,9 @@ class ProgressDisplay {
   // done < 0 brings no new position (work nested in another), only that chance.
   virtual void StepProgress(int64_t done, int64_t total) = 0;
   virtual void HideProgress() = 0;
+  // The user asked to close the program while the work runs: work that can
+  // stop without harm (an open) stops.
+  virtual bool StopAsked() const { return false; }
 };
 
 void SetProgressDisplay(ProgressDisplay* display);
@@ -38,6 +41,8 @@ class ProgressScope {
   ProgressScope& operator=(const ProgressScope&) = delete;
 
   void Step(int64_t done);
+  // See ProgressDisplay::StopAsked.
+  static bool StopAsked();
 
  private:
   void Show();

@@ -180,12 +180,30 @@ bool CDraventDoc::OnOpenDocument(const std::string& path) {
   int64_t copiedSize = info.st_size;
   bool copied;
   int copyError = 0;
+  bool stopped = false;
   {
+    // A close asked for meanwhile stops the copy: the step leaves it by an
+    // exception (the copy holds nothing that needs undoing), and the open
+    // ends as if it never began.
+    struct Stopped {};
     ProgressScope progress(true, FormatMessageText(LoadDraventString(61451), path), info.st_size);
-    const auto step = [&](int64_t done) { progress.Step(done); };
-    copied = pseudo ? CopyToEnd(source, m_fd, INT_MAX, copiedSize, step)
-                    : CopyRange(source, 0, m_fd, 0, info.st_size, step);
-    copyError = copied ? 0 : errno;
+    const auto step = [&](int64_t done) {
+      progress.Step(done);
+      if (ProgressScope::StopAsked()) throw Stopped{};
+    };
+    try {
+      copied = pseudo ? CopyToEnd(source, m_fd, INT_MAX, copiedSize, step)
+                      : CopyRange(source, 0, m_fd, 0, info.st_size, step);
+      copyError = copied ? 0 : errno;
+    } catch (const Stopped&) {
+      copied = false;
+      stopped = true;
+    }
+  }
+  if (stopped) {
+    close(source);
+    CloseWorkingFile();
+    return false;
   }
   int size = 0;
   struct stat now {};
@@ -551,6 +569,7 @@ void CDraventDoc::Rollback() {
 }
 
 void CDraventDoc::ReportNoSpace() const {
+  if (m_callerReportsNoSpace) return;
   if (m_lastError == ENOSPC || m_lastError == EDQUOT) ShowMessage(61448, 62067, kMbIconStop);
 }
 

@@ -114,8 +114,12 @@ class CDraventDoc {
   bool IsDamaged() const { return m_damaged; }
   // The system's error number behind the last failed byte operation.
   int LastError() const { return m_lastError; }
-  // Shows the disk-full notice when a full disk is why the last byte operation failed.
+  // Shows the disk-full notice when a full disk is why the last byte operation failed,
+  // unless the caller says it reports the failure itself.
   void ReportNoSpace() const;
+  // While set, byte operations leave telling of a full disk to their caller
+  // (Paste shows one message of its own).
+  bool m_callerReportsNoSpace = false;
   // A new hidden scratch file in the temporary folder (already unlinked); -1 with error set.
   static int MakeScratchFile(int& error);
   // How many bytes a moving tail takes at a time (2 MiB; tests lower it).

@@ -29,6 +29,7 @@
 #include "binary_editor/ui/settings_store.h"
 #include "binary_editor/ui/show_at_once.h"
 #include "binary_editor/ui/view_model.h"
+#include "platform/wx_assert.h"
 
 namespace {
 
@@ -112,10 +113,11 @@ class DraventApp : public wxApp {
       CallAfter([this, frame] {
         bool opened = false;
         for (const std::string& argument : g_arguments) {
+          if (dravent::ProgressScope::StopAsked()) break;  // closed during an open: the frame closes
           if (argument.empty() || argument[0] == '-') continue;
           opened = frame->OpenDocument(dravent::ui::FileNameString(argument)) || opened;
         }
-        if (!opened) {
+        if (!opened && !dravent::ProgressScope::StopAsked()) {
           failed_ = true;
           frame->Destroy();
         }
@@ -148,6 +150,7 @@ class DraventApp : public wxApp {
 wxIMPLEMENT_APP_NO_MAIN(DraventApp);
 
 int main(int argc, char** argv) {
+  platform::InstallWxAssertionLog();  // an assertion is logged, never a box
   g_arguments.assign(argv + 1, argv + argc);
   // The toolkit sees only the options: it would turn names it cannot convert into warnings.
   std::vector<char*> options{argv[0]};

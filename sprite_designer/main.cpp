@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/forms/forms.h"
+#include "platform/wx_assert.h"
 #include "sprite_designer/pixaloon.h"
 
 namespace {
@@ -247,6 +248,7 @@ class Window : public PixaloonUi {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::InstallWxAssertionLog();  // an assertion is logged, never a box
   if (!forms::Init(argc, argv)) return 1;
   {
     auto* window = new Window;  // lives until the program ends

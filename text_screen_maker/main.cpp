@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/wx_assert.h"
 #include "text_screen_maker/design.h"
 #include "text_screen_maker/form_extras.h"
 #include "text_screen_maker/project.h"
@@ -289,6 +290,7 @@ class FrmGlyphora {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::InstallWxAssertionLog();  // an assertion is logged, never a box
   if (!forms::Init(argc, argv)) return 1;
   {
     FrmGlyphora form;

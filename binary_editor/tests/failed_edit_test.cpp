@@ -102,6 +102,8 @@ class FailedEdits : public DocFixture {
     // A command shows its own message for any failure; a byte operation only
     // tells of a full disk and leaves the rest to its caller.
     bool command = false;
+    // The command tells of a full disk too, in its own one message (Paste).
+    bool ownFullDisk = false;
   };
 
   void SetUp() override {
@@ -199,7 +201,8 @@ class FailedEdits : public DocFixture {
   // Runs `attempt` with faults at each counted call in turn until a run meets
   // none; after each failure the state is `before`. False when it never held.
   bool ThroughEveryFault(const std::string& what, const State& before, int error, bool reads, bool command,
-                         const std::function<void()>& setup, const std::function<bool()>& attempt) {
+                         const std::function<void()>& setup, const std::function<bool()>& attempt,
+                         bool ownFullDisk = false) {
     for (int failAt = 1; failAt < 500; ++failAt) {
       setup();
       messages_.clear();
@@ -214,8 +217,13 @@ class FailedEdits : public DocFixture {
       if (command || error == ENOSPC) {
         EXPECT_FALSE(messages_.empty()) << at << ": no message";
       }
-      EXPECT_EQ(std::count(messages_.begin(), messages_.end(), 61448), error == ENOSPC ? 1 : 0)
-          << at << ": the full disk told " << (error == ENOSPC ? "not once" : "for another error");
+      if (ownFullDisk) {
+        EXPECT_EQ(messages_.size(), 1u) << at << ": not one message";
+        EXPECT_EQ(std::count(messages_.begin(), messages_.end(), 61448), 0) << at << ": the full disk told twice";
+      } else {
+        EXPECT_EQ(std::count(messages_.begin(), messages_.end(), 61448), error == ENOSPC ? 1 : 0)
+            << at << ": the full disk told " << (error == ENOSPC ? "not once" : "for another error");
+      }
       if (!Unchanged(before)) {
         ADD_FAILURE() << at << ": the document changed";
         return false;
@@ -234,7 +242,7 @@ class FailedEdits : public DocFixture {
     op.setup(*this);
     const State before = Now();
     const bool ok = ThroughEveryFault(what, before, error, reads, op.command, [&] { op.setup(*this); },
-                                      [&] { return op.run(*this); });
+                                      [&] { return op.run(*this); }, op.ownFullDisk);
     ASSERT_TRUE(ok) << what;
     op.expect(model_);
     EXPECT_TRUE(Contents(*doc_) == model_.bytes) << what << ": wrong bytes";
@@ -337,7 +345,7 @@ std::vector<FailedEdits::Op> FailedEdits::Operations() {
          m.Delete(200, 100);
          m.Write(200, pasted, true, kOpCopy);
        },
-       true, true},
+       true, true, true},
       {"cut a large selection", [](FailedEdits& t) { t.Select(1000, 150000, 1000); },
        [](FailedEdits& t) {
          t.view_->Cut();
@@ -354,7 +362,7 @@ std::vector<FailedEdits::Op> FailedEdits::Operations() {
          m.Delete(1000, 149000);
          m.Write(1000, pasted, true, kOpCopy);
        },
-       true, true},
+       true, true, true},
       {"Insert Bytes over a selection elsewhere", [](FailedEdits& t) { t.Select(10, 20, 10); },
        [](FailedEdits& t) {
          dialogs::CarryOutInsertBytes(*t.doc_, "5000", "300", "1,2,3", true, 0);
@@ -462,7 +470,10 @@ TEST_F(FailedEdits, AFullDiskAtAnyMomentLeavesTheDocumentAsItWas) {
       EditModel after = model_;
       op.expect(after);
       if (!ok) {
-        EXPECT_EQ(std::count(messages_.begin(), messages_.end(), 61448), 1) << what << ": the full disk not told once";
+        if (op.ownFullDisk)
+          EXPECT_EQ(messages_.size(), 1u) << what << ": not one message";
+        else
+          EXPECT_EQ(std::count(messages_.begin(), messages_.end(), 61448), 1) << what << ": the full disk not told once";
         EXPECT_TRUE(Unchanged(before)) << what << ": the document changed";
         SaveEquals(before.bytes, what);
         continue;

@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include "binary_editor/ui/dialogs/dialog_common.h"
 #include "binary_editor/ui/file_names.h"
 #include "binary_editor/ui/hex_view.h"
 #include "binary_editor/ui/main_frame.h"
@@ -191,7 +192,7 @@ class BytesPerRowDialog : public wxDialog {
     fixed_ = new wxRadioButton(this, wxID_ANY, "&Fixed Bytes per Row", wxDefaultPosition,
                                wxDefaultSize, wxRB_GROUP);
     number_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0,
-                             wxTextValidator(wxFILTER_DIGITS));
+                             DigitsValidator());
     number_->SetMaxLength(7);
     spin_ = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     spin_->SetRange(-1000, 1000);

@@ -1,7 +1,8 @@
 #include "binary_editor/ui/clipboard_formats.h"
 
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
+#include <algorithm>
+
+#include <gtk/gtk.h>
 
 namespace dravent::ui {
 
@@ -13,15 +14,18 @@ struct Candidate {
   bool text;
 };
 
-// The toolkit cannot list what the clipboard holds, so a fixed list is
-// asked, each under the number of the format it stands for, others from
-// 0xC000 on, as custom formats are numbered. Text forms first, UTF-8 before
-// STRING: an owner gives STRING only in Latin-1 and spells other characters
-// out as escapes.
+// A fixed list is asked, each under the number of the format it stands for,
+// others from 0xC000 on, as custom formats are numbered. Text forms first,
+// UTF-8 before STRING: an owner gives STRING only in Latin-1 and spells
+// other characters out as escapes. Programs that offer only the older text
+// targets (text/plain, TEXT, COMPOUND_TEXT) are read too.
 constexpr Candidate kCandidates[] = {
     {13, "UTF8_STRING", true},
     {0xC004, "text/plain;charset=utf-8", true},
     {1, "STRING", true},
+    {0xC005, "text/plain", true},
+    {0xC006, "TEXT", true},
+    {0xC007, "COMPOUND_TEXT", true},
     {8, "image/bmp", false},
     {6, "image/tiff", false},
     {12, "audio/x-wav", false},
@@ -34,48 +38,69 @@ constexpr Candidate kCandidates[] = {
 
 constexpr size_t kMaxBlocks = 32;
 
-// One format's bytes; the clipboard must be open.
-bool ReadOpen(const char* target, std::vector<uint8_t>& bytes) {
-  const wxDataFormat format(target);
-  if (!wxTheClipboard->IsSupported(format)) return false;
-  wxCustomDataObject data(format);
-  if (!wxTheClipboard->GetData(data)) return false;
-  // The object owns its copy of the bytes; they are copied out while it lives.
-  const auto* p = static_cast<const uint8_t*>(data.GetData());
-  const size_t size = data.GetSize();
-  if (p == nullptr && size > 0) return false;
-  bytes.assign(p, p + size);
-  return true;
-}
+// What the clipboard's owner offers. GTK asks the owner directly (no
+// toolkit check that could stop the program on an odd answer).
+class Offer {
+ public:
+  Offer() {
+    clipboard_ = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    GdkAtom* targets = nullptr;
+    gint count = 0;
+    if (gtk_clipboard_wait_for_targets(clipboard_, &targets, &count) && targets) {
+      targets_.assign(targets, targets + count);
+      g_free(targets);
+    }
+  }
 
-// Reads the first candidate (text ones only when textOnly) that is offered.
-bool ReadFirst(bool textOnly, std::vector<uint8_t>& bytes) {
-  if (!wxTheClipboard->Open()) return false;
-  bool found = false;
+  bool Has(const char* target) const {
+    const GdkAtom atom = gdk_atom_intern(target, FALSE);
+    return std::find(targets_.begin(), targets_.end(), atom) != targets_.end();
+  }
+
+  // The target's bytes; false when none came (an empty or failed transfer).
+  bool Read(const char* target, std::vector<uint8_t>& bytes) const {
+    bytes.clear();
+    GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard_, gdk_atom_intern(target, FALSE));
+    if (data == nullptr) return false;
+    const gint length = gtk_selection_data_get_length(data);
+    const guchar* p = gtk_selection_data_get_data(data);
+    if (length > 0 && p != nullptr) bytes.assign(p, p + length);
+    gtk_selection_data_free(data);
+    return !bytes.empty();
+  }
+
+ private:
+  GtkClipboard* clipboard_ = nullptr;
+  std::vector<GdkAtom> targets_;
+};
+
+ClipboardRead ReadFirst(bool textOnly, std::vector<uint8_t>& bytes) {
+  const Offer offer;
   for (const Candidate& c : kCandidates) {
     if (textOnly && !c.text) continue;
-    if ((found = ReadOpen(c.target, bytes))) break;
+    if (!offer.Has(c.target)) continue;
+    return offer.Read(c.target, bytes) ? ClipboardRead::kRead : ClipboardRead::kUnreadable;
   }
-  wxTheClipboard->Close();
-  return found;
+  return ClipboardRead::kNone;
 }
 
 }  // namespace
 
 bool ReadClipboardBlocks(std::vector<ClipboardBlock>& blocks) {
   blocks.clear();
-  if (!wxTheClipboard->Open()) return false;
+  const Offer offer;
   for (const Candidate& c : kCandidates) {
     if (blocks.size() >= kMaxBlocks) break;
+    if (!offer.Has(c.target)) continue;
     ClipboardBlock block{c.number, {}};
-    if (ReadOpen(c.target, block.bytes)) blocks.push_back(std::move(block));
+    block.readable = offer.Read(c.target, block.bytes);
+    blocks.push_back(std::move(block));
   }
-  wxTheClipboard->Close();
   return true;
 }
 
-bool ReadClipboardText(std::vector<uint8_t>& bytes) { return ReadFirst(true, bytes); }
+ClipboardRead ReadClipboardText(std::vector<uint8_t>& bytes) { return ReadFirst(true, bytes); }
 
-bool ReadFirstClipboardBlock(std::vector<uint8_t>& bytes) { return ReadFirst(false, bytes); }
+ClipboardRead ReadFirstClipboardBlock(std::vector<uint8_t>& bytes) { return ReadFirst(false, bytes); }
 
 }  // namespace dravent::ui

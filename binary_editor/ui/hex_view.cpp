@@ -413,9 +413,14 @@ void HexView::OnEditPaste() {
   }
   const auto& s = AppState().settings;
   std::vector<uint8_t> bytes;
-  if (s.enablePasteText && ReadClipboardText(bytes)) {
-    // Empty text pastes nothing.
-    if (!bytes.empty()) model_.PasteBytes(bytes.data(), static_cast<int>(bytes.size()));
+  // Offered text that gives no bytes, like any format that cannot be read, beeps.
+  const ClipboardRead text = s.enablePasteText ? ReadClipboardText(bytes) : ClipboardRead::kNone;
+  if (text != ClipboardRead::kNone) {
+    if (text == ClipboardRead::kUnreadable) {
+      wxBell();
+      return;
+    }
+    model_.PasteBytes(bytes.data(), static_cast<int>(bytes.size()));
     Redraw();
     return;
   }
@@ -424,11 +429,11 @@ void HexView::OnEditPaste() {
     Redraw();
     return;
   }
-  if (!ReadFirstClipboardBlock(bytes)) {
+  if (ReadFirstClipboardBlock(bytes) != ClipboardRead::kRead) {
     wxBell();
     return;
   }
-  if (!bytes.empty()) model_.PasteBytes(bytes.data(), static_cast<int>(bytes.size()));
+  model_.PasteBytes(bytes.data(), static_cast<int>(bytes.size()));
   Redraw();
 }
 

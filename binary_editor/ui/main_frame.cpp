@@ -173,6 +173,47 @@ void ShowAboutDialog(wxWindow* parent) {
 
 const char* const kBarNames[3] = {"General", "View", "Tools"};
 
+// A bar's item is shown; the toolkit keeps an item that is cut in its place
+// past the bar's end, where it would push the overflow button out of sight.
+bool ToolShown(wxAuiToolBar* bar, int index) {
+  wxAuiToolBarItem* item = bar->FindToolByIndex(index);
+  wxSizerItem* sizer = item ? item->GetSizerItem() : nullptr;
+  return sizer != nullptr && sizer->IsShown() && bar->GetToolFitsByIndex(index);
+}
+
+// Shows the first items of a bar that fit in `length` pixels together with
+// its overflow button and takes the others out of the row, so that the
+// overflow button comes right after the last one shown, whole. `whole` is
+// the bar's length with every item shown and no overflow button. True when
+// anything changed.
+bool ShowFittingTools(wxAuiToolBar* bar, int whole, int length, bool horizontal) {
+  const int overflow =
+      bar->GetOverflowVisible() ? bar->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE) : 0;
+  int need = whole + overflow;
+  bool changed = false;
+  for (int i = static_cast<int>(bar->GetToolCount()) - 1; i >= 0; --i) {
+    wxAuiToolBarItem* item = bar->FindToolByIndex(i);
+    wxSizerItem* sizer = item ? item->GetSizerItem() : nullptr;
+    if (sizer == nullptr) continue;
+    const bool show = need <= length;
+    if (!show) {
+      const wxSize size(std::max(sizer->GetMinSize().x, sizer->GetSize().x),
+                        std::max(sizer->GetMinSize().y, sizer->GetSize().y));
+      need -= (horizontal ? size.x : size.y) + bar->GetToolPacking();
+    }
+    if (sizer->IsShown() == show) continue;
+    sizer->Show(show);
+    // Out of the way of the painting and the pointer (a control hides itself).
+    if (!show && !sizer->IsWindow()) sizer->SetDimension(wxPoint(-10000, -10000), wxSize(0, 0));
+    changed = true;
+  }
+  if (changed) {
+    bar->SendSizeEvent();  // lays the row out again
+    bar->Refresh();
+  }
+  return changed;
+}
+
 }  // namespace
 
 MainFrame* TheMainFrame() { return g_mainFrame; }
@@ -411,8 +452,8 @@ void MainFrame::ScheduleFitBars() {
 }
 
 // A docked bar longer than the room it has is cut to that room and shows its
-// overflow button, whose menu offers the buttons that do not fit; a bar with
-// room shows all its buttons and no overflow button.
+// overflow button after the buttons that fit, whose menu offers the others;
+// a bar with room shows all its buttons and no overflow button.
 void MainFrame::FitBars() {
   fitPending_ = false;
   const wxSize client = GetClientSize();
@@ -452,6 +493,7 @@ void MainFrame::FitBars() {
         pane.BestSize(size);
         changed = true;
       }
+      if (ShowFittingTools(bar, whole, cut ? std::max(room, overflow) : whole, horizontal)) changed = true;
     }
     if (!changed) break;
     aui_.Update();
@@ -466,7 +508,7 @@ void MainFrame::OnBarOverflow(wxAuiToolBarEvent& event) {
   bool group = false;
   for (int i = 0; i < static_cast<int>(bar->GetToolCount()); ++i) {
     wxAuiToolBarItem* item = bar->FindToolByIndex(i);
-    if (item == nullptr || bar->GetToolFitsByIndex(i)) continue;
+    if (item == nullptr || ToolShown(bar, i)) continue;
     if (item->GetKind() == wxITEM_SEPARATOR) {
       group = menu.GetMenuItemCount() > 0;
       continue;

@@ -27,15 +27,20 @@ constexpr auto kRepaintEvery = std::chrono::milliseconds(50);
 class StatusBarProgress : public ProgressDisplay {
  public:
   explicit StatusBarProgress(wxFrame* frame) : frame_(frame) {
-    // Closing while the document is busy would pull it from under the work.
+    // Closing while the document is busy would pull it from under the work:
+    // the close waits until the work ends (an open stops at once).
     frame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-      if (busy_ && event.CanVeto()) event.Veto();
-      else event.Skip();
+      if (busy_ && event.CanVeto()) {
+        event.Veto();
+        closeAsked_ = true;
+      } else {
+        event.Skip();
+      }
     });
   }
 
   void ShowProgress(bool bar, const std::string& text) override {
-    HideProgress();
+    RemoveProgress();
     busy_ = true;
     wxBeginBusyCursor();
     wxStatusBar* status = frame_->GetStatusBar();
@@ -70,6 +75,17 @@ class StatusBarProgress : public ProgressDisplay {
   }
 
   void HideProgress() override {
+    RemoveProgress();
+    if (closeAsked_) frame_->CallAfter([this] {
+      closeAsked_ = false;
+      frame_->Close();
+    });
+  }
+
+  bool StopAsked() const override { return closeAsked_; }
+
+ private:
+  void RemoveProgress() {
     // The gauge goes first: the pane's own text, put back, may paint at
     // once, and must never show beside it.
     if (gauge_ != nullptr) gauge_->Destroy();
@@ -83,7 +99,6 @@ class StatusBarProgress : public ProgressDisplay {
     busy_ = false;
   }
 
- private:
   // Lets paint and size events through, so the window never stands blank;
   // keys and clicks wait until the work is done.
   void Repaint() {
@@ -97,6 +112,7 @@ class StatusBarProgress : public ProgressDisplay {
   wxGauge* gauge_ = nullptr;
   wxString paneText_;
   bool busy_ = false;
+  bool closeAsked_ = false;  // a close came while busy
   std::chrono::steady_clock::time_point last_{};
 };
 

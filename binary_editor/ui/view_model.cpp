@@ -612,7 +612,14 @@ int HexViewModel::PasteBytes(const uint8_t* data, int count) {
   Relayout();
   CaretInfo c = Caret();
   const int offset = doc.HasSelection() ? doc.SelectionStart() : c.offset;
-  // The selection gives way only when the pasted bytes arrive.
+  // The selection gives way only when the pasted bytes arrive. A failure is
+  // told once, below, whatever its cause (a full disk too).
+  struct Quiet {
+    explicit Quiet(CDraventDoc& d) : doc(d), was(d.m_callerReportsNoSpace) { d.m_callerReportsNoSpace = true; }
+    ~Quiet() { doc.m_callerReportsNoSpace = was; }
+    CDraventDoc& doc;
+    bool was;
+  } quiet(doc);
   CDraventDoc::Change change(doc, CDraventDoc::Change::kSeveralSteps);
   if (DeleteSelection() != 0) return 1;
   std::vector<uint8_t> bytes(data, data + count);

@@ -1,11 +1,38 @@
 # Sourced by the window tests of the two asset makers after xvfb.sh: boxes
 # answered and File menu items picked in a forms window, and every dialog of
-# pixaloon or glyphora opened once, failing on any wx assertion:
+# pixaloon or glyphora opened once, failing on any wx assertion (and on a
+# mnemonic that misses its control, see walker_setup):
 #   every_forms_dialog PROGRAM MAIN_TITLE LOAD SAVE CREATE EXIT
 # LOAD, SAVE, CREATE and EXIT are the places of Load Project, Save Project,
 # the Create command and Exit in the File menu (1 = New Project). The menu
 # helpers take the main window's place from $X and $Y (as
 # `xdotool getwindowgeometry --shell` sets them).
+
+# With MNEMONIC_WALKER set (the path of scripts/testlib/mnemonic_walker.c
+# built), the walker goes into the program and presses every mnemonic of
+# every dialog; the run fails on one that misses its control and on any
+# toolkit warning.
+walker_setup() {
+  [ -n "${MNEMONIC_WALKER:-}" ] || return 0
+  export GTK_MODULES=$MNEMONIC_WALKER MNEMONIC_REPORT=$work/mnemonics.txt
+}
+# Waits until the walker has nothing left to walk in the dialogs shown.
+walker_idle() {
+  [ -n "${MNEMONIC_WALKER:-}" ] || return 0
+  : > "$MNEMONIC_REPORT.ask"
+  for _ in $(seq 1200); do [ -e "$MNEMONIC_REPORT.ask" ] || return 0; sleep 0.1; done
+  fail "the mnemonic walker does not answer"
+}
+# walker_check TEXT...: each mnemonic text was tried, and none failed.
+walker_check() {
+  [ -n "${MNEMONIC_WALKER:-}" ] || return 0
+  local text
+  for text in "$@"; do
+    grep -qF "|$text|" "$MNEMONIC_REPORT" || fail "the mnemonic $text was not tried"
+  done
+  ! grep '^FAIL' "$MNEMONIC_REPORT" || fail "mnemonics that miss their control"
+  ! grep -E 'Gtk-WARNING|Gtk-CRITICAL' "$work/out.txt" || fail "toolkit warnings"
+}
 
 # box_answers TITLE KEY: the window named TITLE shows (no assertion before
 # it), takes KEY and goes.
@@ -13,6 +40,7 @@ box_answers() {
   local w
   w=$(window_named "$1" 100) || fail "no window $1"
   no_assertion "$1"
+  walker_idle
   for _ in $(seq 10); do
     xdotool windowfocus "$w" 2>/dev/null || true
     sleep 0.3
@@ -43,6 +71,7 @@ file_item() {
 every_forms_dialog() {
   local main
   export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+  walker_setup
   start_in_work "$(realpath "$1")"
   box_answers '^Welcome$' Return
   main=$(window_named "$2" 100) || fail "no main window $2"
@@ -64,4 +93,5 @@ every_forms_dialog() {
   reap
   no_assertion "the end"
   [ "$status" -eq 0 ] || fail "exit status $status"
+  walker_check "_Name:"
 }

@@ -6,6 +6,7 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/notebook.h>
+#include <wx/utils.h>
 #include <wx/panel.h>
 #include <wx/imaglist.h>
 #include <wx/radiobut.h>
@@ -28,6 +29,7 @@ namespace {
 
 struct Listed {
   std::vector<uint8_t> bytes;
+  bool readable;
   std::string info;
 };
 
@@ -44,6 +46,7 @@ class ClipboardWizard : public wxDialog {
     auto* cs = new wxBoxSizer(wxVERTICAL);
     formats_ = new wxChoice(content, wxID_ANY);
     formatsLabel_ = new wxStaticText(content, wxID_ANY, "&Available data types");
+    NameControl(formatsLabel_, formats_);
     cs->Add(formatsLabel_, 0, wxLEFT | wxTOP, 8);
     cs->Add(formats_, 0, wxEXPAND | wxALL, 6);
     info_ = new wxStaticText(content, wxID_ANY, "", wxDefaultPosition, wxSize(380, 170));
@@ -101,9 +104,12 @@ class ClipboardWizard : public wxDialog {
     }
     for (ClipboardBlock& block : blocks) {
       const std::string entry = dialogs::ClipboardListEntry(block.number);
-      const std::string length = dialogs::ClipboardLengthText(static_cast<long long>(block.bytes.size()));
+      // A format offered without bytes has no length to tell: blank.
+      const std::string length =
+          block.readable ? dialogs::ClipboardLengthText(static_cast<long long>(block.bytes.size())) : "";
       formats_->Append(Wx(entry));
-      listed_.push_back({std::move(block.bytes), dialogs::ClipboardFormatInfo(entry, length, owner)});
+      listed_.push_back({std::move(block.bytes), block.readable,
+                         dialogs::ClipboardFormatInfo(entry, length, owner)});
     }
     if (listed_.empty()) {
       Unavailable(62008);
@@ -123,7 +129,10 @@ class ClipboardWizard : public wxDialog {
     if (n < 0 || n >= static_cast<int>(listed_.size())) return;
     if (!dialogs::ClipboardWizardConfirm(doNotShow_->GetValue(), entire_->GetValue())) return;
     if (entire_->GetValue()) view_.SetSelection(0, view_.Document().GetSize());
-    view_.PasteBytes(listed_[n].bytes);
+    if (listed_[n].readable)
+      view_.PasteBytes(listed_[n].bytes);
+    else
+      wxBell();  // offered, but it gave no bytes
     view_.Redraw();
     EndModal(wxID_OK);
   }

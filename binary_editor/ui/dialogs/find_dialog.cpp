@@ -124,6 +124,7 @@ class FindDialog : public wxDialog {
     const bool up = up_->GetValue();
     startFromTop_->SetLabel(Wx(dialogs::StartBoxLabel(up)));
     findButton_->SetLabel(Wx(dialogs::FindButtonLabel(up)));
+    Layout();  // the new texts differ in width
   }
 
   void EnableButtons() {

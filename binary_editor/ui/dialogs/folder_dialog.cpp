@@ -42,7 +42,9 @@ class FolderDialog : public wxDialog {
     folderImages_.Add(Picture("folder_up"));
     folderImages_.Add(Picture("folder"));
     tree_->SetImageList(&folderImages_);
-    top->Add(new wxStaticText(this, wxID_ANY, "&Folders:"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
+    auto* foldersLabel = new wxStaticText(this, wxID_ANY, "&Folders:");
+    NameControl(foldersLabel, tree_);
+    top->Add(foldersLabel, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     top->Add(tree_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
     drivesChoice_ = new wxChoice(this, wxID_ANY);
     for (const auto& drive : drives_) drivesChoice_->Append(Wx(drive.label));

@@ -32,6 +32,7 @@ class JumpDialog : public wxDialog {
     slots_ = dialogs::ListedBookmarks(doc_);
     for (int slot : slots_) bookmarks_->Append(Wx(doc_.m_bookmarks[slot].name));
     auto* label = new wxStaticText(this, wxID_ANY, "&Bookmarks");
+    NameControl(label, bookmarks_);
     fields->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     fields->Add(bookmarks_, 0, wxEXPAND | wxALL, 4);
     if (slots_.empty()) {

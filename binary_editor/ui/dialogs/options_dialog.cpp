@@ -37,7 +37,7 @@ class NumberField {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(parent, wxID_ANY, before), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     edit_ = new wxTextCtrl(parent, wxID_ANY, Wx(value), wxDefaultPosition, wxSize(60, -1), 0,
-                           wxTextValidator(wxFILTER_DIGITS));
+                           DigitsValidator());
     edit_->SetMaxLength(maxChars);
     spin_ = new wxSpinButton(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     spin_->SetRange(-1000000, 1000000);

@@ -86,19 +86,25 @@ class SourceTextWizard : public wxDialog {
     separator_->SetMaxLength(2);
     auto* rowBox = new wxBoxSizer(wxHORIZONTAL);
     perRow_ = new wxTextCtrl(this, wxID_ANY, Wx(kept.bytesPerRow), wxDefaultPosition, wxSize(60, -1), 0,
-                             wxTextValidator(wxFILTER_DIGITS));
+                             DigitsValidator());
     perRow_->SetMaxLength(3);
     auto* spin = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     spin->SetRange(-1000000, 1000000);
     rowBox->Add(perRow_);
     rowBox->Add(spin);
+    auto* separatorLabel = new wxStaticText(this, wxID_ANY, "Data &separator");
+    auto* perRowLabel = new wxStaticText(this, wxID_ANY, "&Number of bytes in each row");
+    NameControl(prefixLabel_, prefix_);
+    NameControl(postfixLabel_, postfix_);
+    NameControl(separatorLabel, separator_);
+    NameControl(perRowLabel, perRow_);
     grid->Add(prefixLabel_, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(prefix_);
     grid->Add(postfixLabel_, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(postfix_);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Data &separator"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(separatorLabel, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(separator_);
-    grid->Add(new wxStaticText(this, wxID_ANY, "&Number of bytes in each row"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(perRowLabel, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(rowBox);
     left->Add(grid, 0, wxALL, 6);
     align_ = new wxCheckBox(this, wxID_ANY, "&Align Data");
