@@ -50,13 +50,33 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
   out << bytes;
 }
 
-// A fresh folder for one test.
+// Removes the folders that ScratchDir made once their test has ended.
+class ScratchCleaner : public ::testing::EmptyTestEventListener {
+ public:
+  static ScratchCleaner& Get() {
+    static ScratchCleaner* cleaner = [] {
+      auto* c = new ScratchCleaner;
+      ::testing::UnitTest::GetInstance()->listeners().Append(c);  // gtest owns it
+      return c;
+    }();
+    return *cleaner;
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    std::error_code ec;
+    for (const auto& dir : dirs) std::filesystem::remove_all(dir, ec);
+    dirs.clear();
+  }
+  std::vector<std::filesystem::path> dirs;
+};
+
+// A fresh folder for one test, removed when the test ends.
 inline std::filesystem::path ScratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   auto dir = std::filesystem::temp_directory_path() /
              ("pixaloon_tests_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  ScratchCleaner::Get().dirs.push_back(dir);
   return dir;
 }
 
