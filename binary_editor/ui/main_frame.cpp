@@ -1,5 +1,6 @@
 #include "binary_editor/ui/main_frame.h"
 
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -264,6 +265,10 @@ MainFrame::MainFrame()
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateUi, this);
   Bind(wxEVT_TIMER, &MainFrame::OnTimer, this);
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    if (menuBarPending_) UpdateMenuBar();  // the pending CallAfter then finds nothing to do
+    e.Skip();
+  });
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     ScheduleFitBars();
     e.Skip();
@@ -346,7 +351,8 @@ wxMenuBar* MainFrame::WantedMenuBar() {
 }
 
 // The bar changes once the command that opened or closed a document is
-// done, never under an open menu.
+// done, never under an open menu; a key typed before then changes it first,
+// so that the key finds the accelerators of the bar it was typed for.
 void MainFrame::ScheduleMenuBar() {
   if (menuBarPending_ || WantedMenuBar() == GetMenuBar()) return;
   menuBarPending_ = true;
@@ -357,7 +363,15 @@ void MainFrame::ScheduleMenuBar() {
 }
 
 void MainFrame::UpdateMenuBar() {
-  if (wxMenuBar* wanted = WantedMenuBar(); wanted != GetMenuBar()) SetMenuBar(wanted);
+  wxMenuBar* wanted = WantedMenuBar();
+  if (wanted == GetMenuBar()) return;
+  SetMenuBar(wanted);
+  // GTK looks keys up in a table it rebuilds only when idle; a key typed
+  // before then would still find the accelerators of the bar put away.
+  g_signal_emit_by_name(GetHandle(), "keys-changed");
+  // Its items still show what they were when it was put away; an accelerator
+  // of an item left disabled then would do nothing until the next idle time.
+  DoMenuUpdates();
 }
 
 void MainFrame::BuildToolbars() {

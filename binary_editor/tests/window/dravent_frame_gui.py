@@ -143,6 +143,13 @@ def test_frame_lives_without_documents(s):
     check(window(r"^Dravent - Hex1$", 10), "Ctrl+N made no document")
     keys("ctrl+w")
     check(window(r"^Dravent$", 10), "Ctrl+W did not close the new document")
+    # Typed at once, Close finds the menu bar that New brought with it.
+    activate(frame)
+    xdo("key", "ctrl+n", "ctrl+w", "ctrl+o")
+    raised(r"^Open$", "Ctrl+O typed after Ctrl+N and Ctrl+W does nothing")
+    keys("Escape")
+    check(gone(r"^Open$"), "the Open dialog stays")
+    check(window(r"^Dravent$", 10), "Ctrl+W typed right after Ctrl+N was lost")
     activate(frame)
     keys("ctrl+o")
     raised(r"^Open$", "Ctrl+O does nothing with no document")
