@@ -9,3 +9,52 @@ function(suite_tests name)
   target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# suite_window_tests(PREFIX SCRIPT [TIMEOUT seconds] [ARGS arg...]): the window
+# tests of a Python script run by dravent_gui.py's runner, one CTest test per
+# test function and screen size (from `SCRIPT --list`), named PREFIX.FUNCTION
+# (PREFIX.FUNCTION.WxH where a function runs on more than one screen). Each
+# runs on an X server of its own, so they run side by side. The list is taken
+# again whenever the script changes; a script that cannot list its tests is
+# registered whole as PREFIX.
+function(suite_window_tests prefix script)
+  cmake_parse_arguments(W "" "TIMEOUT" "ARGS" ${ARGN})
+  if(NOT W_TIMEOUT)
+    set(W_TIMEOUT 300)
+  endif()
+  if(NOT Python3_EXECUTABLE)
+    find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${script} --list
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE listed ERROR_QUIET)
+  string(REGEX MATCHALL "[0-9]+x[0-9]+ [A-Za-z_0-9]+" entries "${listing}")
+  if(NOT listed EQUAL 0 OR NOT entries)
+    add_test(NAME ${prefix} COMMAND ${Python3_EXECUTABLE} ${script} ${W_ARGS})
+    set_tests_properties(${prefix} PROPERTIES TIMEOUT ${W_TIMEOUT} SKIP_RETURN_CODE 77
+                         COST 1000 LABELS window)
+    return()
+  endif()
+  set(names)
+  foreach(entry ${entries})
+    string(REPLACE " " ";" entry "${entry}")
+    list(GET entry 1 name)
+    list(APPEND names ${name})
+  endforeach()
+  foreach(entry ${entries})
+    string(REPLACE " " ";" entry "${entry}")
+    list(GET entry 0 size)
+    list(GET entry 1 name)
+    set(screens ${names})
+    list(FILTER screens INCLUDE REGEX "^${name}$")
+    list(LENGTH screens screens)
+    set(test ${prefix}.${name})
+    if(screens GREATER 1)
+      set(test ${prefix}.${name}.${size})
+    endif()
+    add_test(NAME ${test} COMMAND ${Python3_EXECUTABLE} ${script} ${W_ARGS} --screen=${size} ${name})
+    # Long tests first: a window test mostly waits, the short ones fill in.
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${W_TIMEOUT} SKIP_RETURN_CODE 77
+                         COST 100 LABELS window)
+  endforeach()
+endfunction()

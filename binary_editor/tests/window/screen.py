@@ -11,6 +11,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "testlib"))
 import ppm  # noqa: E402
+import xshot  # noqa: E402
 
 
 def run(*args, check=False, timeout=20):
@@ -105,6 +106,10 @@ class Image:
 
 
 def screenshot():
+    # Through Xlib when the screen allows (a tenth of the time), else import.
+    grabbed = xshot.grab()
+    if grabbed:
+        return Image(*grabbed)
     raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
                          timeout=30).stdout
     return Image(*ppm.parse(raw))
