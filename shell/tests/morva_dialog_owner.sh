@@ -27,7 +27,7 @@ open_title='^Load File: Enter file name$'
 
 start_in_work ./morva game.bin
 window_named '^morva$' > /dev/null || fail "no morva window"
-sleep 1.5   # the picture grows into place over 20 frames
+screen_settles || true   # the picture grows into place over 20 frames
 main=$(window_named '^morva$') || fail "the morva window went"
 on_screen "$main" 800 600 || fail "window not wholly on the screen: $(frame_box "$main")"
 read -r mw mh <<< "$(inner_size "$main")"
