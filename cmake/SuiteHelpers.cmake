@@ -31,12 +31,22 @@ function(suite_window_tests prefix script)
   if(NOT Python3_EXECUTABLE)
     find_package(Python3 COMPONENTS Interpreter REQUIRED)
   endif()
+  # The interpreter itself, not a wrapper script in front of it (a version
+  # manager's shim costs more than half a second at every start).
+  if(NOT SUITE_PYTHON)
+    execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+                    OUTPUT_VARIABLE python OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT EXISTS "${python}")
+      set(python ${Python3_EXECUTABLE})
+    endif()
+    set(SUITE_PYTHON ${python} CACHE FILEPATH "Python interpreter of the window tests")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${script} --list
+  execute_process(COMMAND ${SUITE_PYTHON} ${script} --list
                   OUTPUT_VARIABLE listing RESULT_VARIABLE listed ERROR_QUIET)
   string(REGEX MATCHALL "[0-9]+x[0-9]+ [A-Za-z_0-9]+" entries "${listing}")
   if(NOT listed EQUAL 0 OR NOT entries)
-    add_test(NAME ${prefix} COMMAND ${Python3_EXECUTABLE} ${script} ${W_ARGS})
+    add_test(NAME ${prefix} COMMAND ${SUITE_PYTHON} ${script} ${W_ARGS})
     set_tests_properties(${prefix} PROPERTIES TIMEOUT ${W_TIMEOUT} SKIP_RETURN_CODE 77
                          COST 1000 LABELS window)
     return()
@@ -58,7 +68,7 @@ function(suite_window_tests prefix script)
     if(screens GREATER 1)
       set(test ${prefix}.${name}.${size})
     endif()
-    add_test(NAME ${test} COMMAND ${Python3_EXECUTABLE} ${script} ${W_ARGS} --screen=${size} ${name})
+    add_test(NAME ${test} COMMAND ${SUITE_PYTHON} ${script} ${W_ARGS} --screen=${size} ${name})
     # Long tests first: a window test mostly waits, the short ones fill in.
     set_tests_properties(${test} PROPERTIES TIMEOUT ${W_TIMEOUT} SKIP_RETURN_CODE 77
                          COST 100 LABELS window)

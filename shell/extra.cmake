@@ -23,8 +23,9 @@ if(morva_embedded_files AND COMMAND suite_embed)
 endif()
 
 # The committed assets match what assets/morva_src/make_assets.py makes.
+# (Only in the optimised build: the sanitizer build would run the same.)
 find_package(Python3 COMPONENTS Interpreter QUIET)
-if(Python3_Interpreter_FOUND)
+if(Python3_Interpreter_FOUND AND NOT SUITE_SANITIZE)
   add_test(NAME library_assets_up_to_date
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/assets/morva_src/make_assets.py --check)
 endif()

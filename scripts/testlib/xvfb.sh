@@ -245,10 +245,18 @@ title_marked() {
   return 1
 }
 
+# testlib_python ARG...: runs Python, the interpreter itself (found once; a
+# version manager's wrapper in front of it costs half a second a start).
+testlib_python() {
+  [ -n "${testlib_interpreter:-}" ] ||
+    testlib_interpreter=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null || echo python3)
+  "$testlib_interpreter" "$@"
+}
+
 # screen_hash: a hash of the screen's pixels, for screen_settles.
-screen_hash() { python3 "$testlib/xshot.py" hash; }
+screen_hash() { testlib_python "$testlib/xshot.py" hash; }
 
 # screen_settles [BEFORE]: waits (up to 10 s) until the screen has changed
 # from the screen_hash BEFORE, when given, and then holds still for 0.3 s;
 # false on time-out.
-screen_settles() { python3 "$testlib/xshot.py" settle "$@"; }
+screen_settles() { testlib_python "$testlib/xshot.py" settle "$@"; }

@@ -75,7 +75,7 @@ import -depth 8 -window "$main" "$work/during.ppm"
 read -r wx wy _ _ <<< "$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
 read -r bx by bw bh <<< "$(frame_box "$box")"
 # The picture below the menu strip, outside the box, as it was before.
-PYTHONPATH="$testlib" python3 - "$work/before.ppm" "$work/during.ppm" $((bx - wx)) $((by - wy)) "$bw" "$bh" <<'PY' || fail "stale pixels in morva's window while the message box is up"
+PYTHONPATH="$testlib" testlib_python - "$work/before.ppm" "$work/during.ppm" $((bx - wx)) $((by - wy)) "$bw" "$bh" <<'PY' || fail "stale pixels in morva's window while the message box is up"
 import sys
 from ppm import read
 

@@ -41,7 +41,7 @@ type_into_corner() {  # right|left text
   y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<< "$info")
   read -r width height <<< "$(inner_size "$main")"
   import -depth 8 -window root "$work/shot.ppm"
-  spot=$(PYTHONPATH="$testlib" python3 - "$work/shot.ppm" "$x" $((y + 20)) "$width" $((height - 20)) "$1" <<'PY'
+  spot=$(PYTHONPATH="$testlib" testlib_python - "$work/shot.ppm" "$x" $((y + 20)) "$width" $((height - 20)) "$1" <<'PY'
 import sys
 from ppm import read
 
