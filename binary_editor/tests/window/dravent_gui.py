@@ -183,7 +183,7 @@ class Splash:
         self.look()
 
     def shown(self):
-        for w in xdo("search", "--onlyvisible", "--pid", self.pid).split():
+        for w in screen.windows_of(self.pid):
             rect = geometry(w)
             if rect and rect[2:] == SPLASH_SIZE:
                 return rect
@@ -366,7 +366,8 @@ def test_toolbars_float_dock_and_fit(s):
                  (x + 150, found[1] + 9), (x + 120, found[1] + 4), (x + 118, found[1] + 3)],
                 settle=0.3, step=10000)
     check(wait_for(lambda: not windows(r"^Tools$"), 10), "the Tools bar did not dock again")
-    time.sleep(0.5)
+    # Docked once the frame has laid out its bars again.
+    wait_for(lambda: not missing_pictures(screen.screenshot(), top, BARS["Tools"]), 10, step=0.3)
     missing = missing_pictures(screen.screenshot(), top, BARS["Tools"])
     check(not missing, "docked Tools bar lacks %s" % missing)
     # Floating again, it stays so over a restart.

@@ -39,6 +39,14 @@ def wait_for(what, timeout=20.0, step=0.2):
 
 def windows(pattern):
     """Visible windows whose name matches the pattern (case sensitive), taken afresh."""
+    import re
+    ids = xshot.visible_windows()
+    if ids is not None:
+        # Read through Xlib: the windows xdotool finds (its regular
+        # expressions ignore case), in its order.
+        return [str(wid) for wid in ids
+                if any(re.search(pattern, n, re.IGNORECASE) for n in xshot.window_wm_names(wid))
+                and re.search(pattern, xshot.window_name(wid) or "")]
     found = []
     for wid in xdo("search", "--onlyvisible", "--name", pattern).split():
         name = xdo("getwindowname", wid)
@@ -53,9 +61,19 @@ def window(pattern, timeout=20.0):
     return ids[0] if ids else None
 
 
+def windows_of(pid):
+    """Visible windows of a process (as `xdotool search --onlyvisible --pid`)."""
+    ids = xshot.visible_windows()
+    if ids is None:
+        return xdo("search", "--onlyvisible", "--pid", pid).split()
+    return [str(wid) for wid in ids if xshot.window_pid(wid) == int(pid)]
+
+
 def geometry(wid):
     """Position on the screen and size of a window's inside; None when the
     window is gone."""
+    if xshot.connected():
+        return xshot.geometry(wid)
     out = run("xwininfo", "-id", str(wid))
     values = {}
     for line in out.splitlines():
