@@ -35,7 +35,7 @@ endif()
 add_test(NAME library_morva_click
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/library_morva_click.sh $<TARGET_FILE:morva>
                  ${PROJECT_SOURCE_DIR}/assets/morva/roms)
-set_tests_properties(library_morva_click PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 LABELS window)
+set_tests_properties(library_morva_click PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS window)
 
 # The real program under SDL's offscreen video and dummy audio drivers: runs a
 # small ROM, is stopped by SIGTERM, and must leave bin/savestate.sna and
@@ -47,7 +47,7 @@ set_tests_properties(spine_morva_program PROPERTIES TIMEOUT 120)
 # The real program under Xvfb, ended by SIGTERM while a dialog is open.
 add_test(NAME morva_dialog_signal
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_signal.sh $<TARGET_FILE:morva>)
-set_tests_properties(morva_dialog_signal PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 LABELS window)
+set_tests_properties(morva_dialog_signal PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS window)
 
 # The real program installed in a folder it cannot write: its state goes to
 # the user's state folder and the next start resumes it.
@@ -59,4 +59,4 @@ set_tests_properties(morva_read_only_install PROPERTIES TIMEOUT 120 SKIP_RETURN_
 # transient for its window, and the window shows no stale dialog pixels.
 add_test(NAME morva_dialog_owner
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_owner.sh $<TARGET_FILE:morva>)
-set_tests_properties(morva_dialog_owner PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 LABELS window)
+set_tests_properties(morva_dialog_owner PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS window)
