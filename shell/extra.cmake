@@ -23,8 +23,9 @@ if(morva_embedded_files AND COMMAND suite_embed)
 endif()
 
 # The committed assets match what assets/morva_src/make_assets.py makes.
+# (Only in the optimised build: the sanitizer build would run the same.)
 find_package(Python3 COMPONENTS Interpreter QUIET)
-if(Python3_Interpreter_FOUND)
+if(Python3_Interpreter_FOUND AND NOT SUITE_SANITIZE)
   add_test(NAME library_assets_up_to_date
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/assets/morva_src/make_assets.py --check)
 endif()
@@ -34,7 +35,7 @@ endif()
 add_test(NAME library_morva_click
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/library_morva_click.sh $<TARGET_FILE:morva>
                  ${PROJECT_SOURCE_DIR}/assets/morva/roms)
-set_tests_properties(library_morva_click PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+set_tests_properties(library_morva_click PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS window)
 
 # The real program under SDL's offscreen video and dummy audio drivers: runs a
 # small ROM, is stopped by SIGTERM, and must leave bin/savestate.sna and
@@ -46,7 +47,7 @@ set_tests_properties(spine_morva_program PROPERTIES TIMEOUT 120)
 # The real program under Xvfb, ended by SIGTERM while a dialog is open.
 add_test(NAME morva_dialog_signal
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_signal.sh $<TARGET_FILE:morva>)
-set_tests_properties(morva_dialog_signal PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+set_tests_properties(morva_dialog_signal PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS window)
 
 # The real program installed in a folder it cannot write: its state goes to
 # the user's state folder and the next start resumes it.
@@ -58,7 +59,7 @@ set_tests_properties(morva_read_only_install PROPERTIES TIMEOUT 120 SKIP_RETURN_
 # transient for its window, and the window shows no stale dialog pixels.
 add_test(NAME morva_dialog_owner
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/morva_dialog_owner.sh $<TARGET_FILE:morva>)
-set_tests_properties(morva_dialog_owner PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+set_tests_properties(morva_dialog_owner PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS window)
 
 # The real program under openbox on a small and a large screen: F9 round
 # trips bring the window back where it was, and F9 out of "-full" gives the
@@ -70,5 +71,6 @@ foreach(screen 800x600:576x491 1280x1024:720x651)
   add_test(NAME morva_full_screen_window_${size}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/full_screen_window.sh morva
                    $<TARGET_FILE:morva> ${size} ${window})
-  set_tests_properties(morva_full_screen_window_${size} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+  set_tests_properties(morva_full_screen_window_${size} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
+                                                           LABELS window)
 endforeach()

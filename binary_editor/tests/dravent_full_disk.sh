@@ -18,7 +18,7 @@ cp "$work/doc.bin" "$work/old.bin"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" TEMP="$work/tmp"
 start_in_work "$program" doc.bin
 main=$(wait_window 300 --pid "$pid") || fail "no window"
-sleep 3.5   # the splash window closes after 2.5 s
+splash_gone "$pid" 520 317 || fail "the splash stays"
 main=$(xdotool search --onlyvisible --pid "$pid" | tail -1)
 fallocate -l $(( $(stat -f -c '%a * %S' "$work/tmp") )) "$work/tmp/filler" || fail "cannot fill the tmpfs"
 
@@ -57,8 +57,9 @@ sleep 0.5
 [ "$(answer_boxes)" = 0 ] || fail "a message for an overwrite"
 rm "$work/tmp/filler"
 focus
+title_marked "$pid"
 xdotool key ctrl+s
-sleep 2
+title_unmarked "$pid" || fail "the save did not end"
 expected=$(printf '%02x' $(( 0xa0 | ($(od -An -tu1 -N1 "$work/old.bin") & 0x0f) )))
 [ "$(od -An -tx1 -N1 "$work/doc.bin" | tr -d ' ')" = "$expected" ] || fail "the typed digit was not saved"
 cmp -s <(tail -c +2 "$work/doc.bin") <(tail -c +2 "$work/old.bin") || fail "the saved file differs past its first byte"

@@ -15,14 +15,14 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 "$program" "$work/$name" > "$work/out.txt" 2>&1 &
 pid=$!
 wait_window 100 --pid "$pid" > /dev/null || fail "no window"  # the title holds the odd name
-sleep 3.5   # the splash window closes after 2.5 s
+splash_gone "$pid" 520 317 || fail "the splash stays"
 win=$(xdotool search --onlyvisible --pid $pid | tail -1)
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 sleep 0.5
 xdotool key Insert 4 1
-sleep 0.3
 xdotool key ctrl+s
-sleep 1
+# The save has ended once the file holds the edit (or after 30 s).
+for _ in $(seq 300); do [ "$(od -An -tx1 -N1 "$work/$name" | tr -d ' ')" = 41 ] && break; sleep 0.1; done
 first=$(od -An -tx1 -N1 "$work/$name" | tr -d ' ')
 size=$(stat -c %s "$work/$name")
 quit_by_file_menu "$win" || fail "still running"

@@ -12,10 +12,12 @@ cp "$program" "$work/varnoss"
 # LODI,R0 $5A; STRA,R0 $1800; BCTA,UN to itself (the early core has no escape)
 printf '\x04\x5a\xcc\x18\x00\x1f\x00\x05' > "$work/count.bin"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/../../scripts/testlib/signals.sh"
 
 run() {
   "$work/varnoss" "$@" &
   local pid=$!
+  catches_signal "$pid" || true  # started: from here it runs for 2 s
   sleep 2
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "varnoss ended by itself"

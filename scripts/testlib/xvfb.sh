@@ -2,15 +2,16 @@
 # bench/idle_cost.sh). A window test starts with
 #   source "$(dirname "$0")/../../scripts/testlib/xvfb.sh"
 #   own_xvfb "$@"
-# which reruns it with the same arguments under its own Xvfb (exit 77,
-# skipped, when xvfb-run or xdotool is missing) and there calls scratch_folder.
+# which starts an Xvfb of its own for the script (exit 77, skipped, when Xvfb
+# or xdotool is missing) and calls scratch_folder. Each server picks a free
+# display number itself, so any number of window tests can run at once.
 # The program under test goes in $pid; its output, sent to $work/out.txt, is
 # shown by fail. $testlib is this folder (its ppm.py reads screenshots).
 testlib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Sets $work to a new scratch folder and $pid to empty; on exit $pid (the
-# program, once started) and $wm (a window manager, once started) are killed
-# and $work removed.
+# program, once started), $wm (a window manager, once started) and $xvfb
+# (the X server, once started) are killed and $work removed.
 scratch_folder() {
   work=$(mktemp -d)
   pid=""
@@ -21,39 +22,59 @@ scratch_cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
   [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   rm -rf "$work"
+  if [ -n "${xvfb:-}" ]; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
+}
+
+# start_own_xvfb WIDTHxHEIGHT: starts Xvfb with a screen of that size on a display
+# number the server chooses (no race with servers starting beside it) and
+# exports DISPLAY once it takes clients; its id goes to $xvfb. False when the
+# server does not start.
+start_own_xvfb() {
+  local number=""
+  coproc XVFB_SERVER { exec Xvfb -displayfd 1 -screen 0 "${1}x24" -nolisten tcp -noreset 2>/dev/null; }
+  xvfb=$XVFB_SERVER_PID
+  read -r -t 60 number <&"${XVFB_SERVER[0]}" || true
+  [ -n "$number" ] || return 1
+  export DISPLAY=":$number"
+  unset XAUTHORITY
+}
+
+# own_xvfb_screen WIDTHxHEIGHT TOOL...: an X server of that size for this
+# script, with scratch_folder; exit 77 when Xvfb or a tool is missing.
+own_xvfb_screen() {
+  local size=$1 tool
+  shift
+  for tool in Xvfb "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+  done
+  xvfb=""
+  scratch_folder
+  start_own_xvfb "$size" || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 }
 
 own_xvfb() {
-  if [ -z "${SUITE_XVFB_INNER:-}" ]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
-      echo "xvfb-run or xdotool missing: skipped"; exit 77; }
-    export SUITE_XVFB_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-  fi
-  scratch_folder
+  own_xvfb_screen 1280x1024 xdotool
 }
 
 # own_xvfb_wm WIDTHxHEIGHT "$@": as own_xvfb, on a screen of that size with
 # the openbox window manager running ($wm); exit 77 without openbox.
 own_xvfb_wm() {
-  local size=$1
-  shift
-  if [ -z "${SUITE_XVFB_INNER:-}" ]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null &&
-      command -v openbox >/dev/null && command -v xprop >/dev/null &&
-      command -v xwininfo >/dev/null || {
-      echo "xvfb-run, xdotool, openbox, xprop or xwininfo missing: skipped"; exit 77; }
-    export SUITE_XVFB_INNER=1
-    exec xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$@"
-  fi
-  scratch_folder
+  own_xvfb_screen "$1" xdotool openbox xprop xwininfo
   openbox > /dev/null 2>&1 &
   wm=$!
-  for _ in $(seq 100); do
+  wait_wm || fail "openbox did not start"
+}
+
+# wait_wm: true once a window manager has taken the screen (up to 30 s).
+wait_wm() {
+  for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.1
   done
-  fail "openbox did not start"
+  return 1
 }
 
 # frame_box ID: "x y width height" of the window with its window manager's
@@ -204,3 +225,57 @@ inner_box() {
   xwininfo -id "$1" | sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' | tr '\n' ' ' |
     sed 's/ $//'
 }
+
+# sized_window PID WIDTH HEIGHT: prints the id of a visible window of the
+# process whose inside has that size; false when it has none.
+sized_window() {
+  xdotool search --onlyvisible --pid "$1" getwindowgeometry %@ 2>/dev/null |
+    awk -v size="$2x$3" '$1 == "Window" { id = $2 } $1 == "Geometry:" && $2 == size { print id; found = 1; exit }
+                         END { exit !found }'
+}
+
+# splash_gone PID WIDTH HEIGHT: waits (up to 30 s) until the program's
+# splash, its window of that size, has shown and gone. Call it once the main
+# window shows, with which the splash shows; one not seen within 3 s went
+# before it was looked for.
+splash_gone() {
+  for _ in $(seq 30); do sized_window "$@" > /dev/null && break; sleep 0.1; done
+  for _ in $(seq 300); do sized_window "$@" > /dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+# title_unmarked PID: waits (up to 60 s) until no window of the process has
+# a title ending in " *", the mark of a changed document (a save ended).
+title_unmarked() {
+  for _ in $(seq 600); do
+    xdotool search --all --onlyvisible --pid "$1" --name ' \*$' > /dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# title_marked PID: waits (up to 10 s) until a window of the process has a
+# title ending in " *" (an edit has reached the document); false when none.
+title_marked() {
+  for _ in $(seq 100); do
+    xdotool search --all --onlyvisible --pid "$1" --name ' \*$' > /dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# testlib_python ARG...: runs Python, the interpreter itself (found once; a
+# version manager's wrapper in front of it costs half a second a start).
+testlib_python() {
+  [ -n "${testlib_interpreter:-}" ] ||
+    testlib_interpreter=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null || echo python3)
+  "$testlib_interpreter" "$@"
+}
+
+# screen_hash: a hash of the screen's pixels, for screen_settles.
+screen_hash() { testlib_python "$testlib/xshot.py" hash; }
+
+# screen_settles [BEFORE]: waits (up to 10 s) until the screen has changed
+# from the screen_hash BEFORE, when given, and then holds still for 0.3 s;
+# false on time-out.
+screen_settles() { testlib_python "$testlib/xshot.py" settle "$@"; }

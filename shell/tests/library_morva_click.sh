@@ -18,7 +18,7 @@ mkdir "$work/bin"
 start_in_work ./morva
 
 window_named '^morva$' > /dev/null || fail "no morva window"
-sleep 1.5   # the grid fades in over 20 frames
+screen_settles || true   # the grid fades in over 20 frames
 
 # Window mode 8 (720 x 651) on this desktop; entry 10 (row 1, column 1) has
 # its card at (86, 163), 78 x 96 pixels.

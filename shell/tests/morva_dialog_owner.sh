@@ -27,7 +27,7 @@ open_title='^Load File: Enter file name$'
 
 start_in_work ./morva game.bin
 window_named '^morva$' > /dev/null || fail "no morva window"
-sleep 1.5   # the picture grows into place over 20 frames
+screen_settles || true   # the picture grows into place over 20 frames
 main=$(window_named '^morva$') || fail "the morva window went"
 on_screen "$main" 800 600 || fail "window not wholly on the screen: $(frame_box "$main")"
 read -r mw mh <<< "$(inner_size "$main")"
@@ -75,7 +75,7 @@ import -depth 8 -window "$main" "$work/during.ppm"
 read -r wx wy _ _ <<< "$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
 read -r bx by bw bh <<< "$(frame_box "$box")"
 # The picture below the menu strip, outside the box, as it was before.
-PYTHONPATH="$testlib" python3 - "$work/before.ppm" "$work/during.ppm" $((bx - wx)) $((by - wy)) "$bw" "$bh" <<'PY' || fail "stale pixels in morva's window while the message box is up"
+PYTHONPATH="$testlib" testlib_python - "$work/before.ppm" "$work/during.ppm" $((bx - wx)) $((by - wy)) "$bw" "$bh" <<'PY' || fail "stale pixels in morva's window while the message box is up"
 import sys
 from ppm import read
 

@@ -24,6 +24,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 unset DISPLAY WAYLAND_DISPLAY
 
 fail() { echo "FAIL: $*" >&2; cat "$work/out.txt" >&2 2>/dev/null || true; exit 1; }
+. "$(dirname "$0")/../../scripts/testlib/signals.sh"
 
 mkdir "$install"
 if [ "$(id -u)" -eq 0 ]; then
@@ -45,6 +46,7 @@ run_for() {  # seconds, arguments...
   local seconds=$1; shift
   (cd "$work" && exec "$install/$name" "$@") > "$work/out.txt" 2>&1 &
   pid=$!
+  catches_signal "$pid" || true  # started: from here it runs for the seconds given
   sleep "$seconds"
   kill -0 "$pid" 2>/dev/null || fail "$name ended before SIGTERM"
   kill -TERM "$pid"

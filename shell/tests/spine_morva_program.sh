@@ -11,6 +11,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 unset DISPLAY WAYLAND_DISPLAY
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../../scripts/testlib/signals.sh"
 
 # The program's folder: a copy of the binary with a bin/ folder beside it.
 cp "$morva" "$work/morva"
@@ -24,6 +25,7 @@ run_for() {  # seconds, arguments...
   local seconds=$1; shift
   (cd "$work" && exec ./morva "$@") > "$work/out.txt" 2>&1 &
   local pid=$!
+  catches_signal "$pid" || true  # started: from here it runs for the seconds given
   sleep "$seconds"
   kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt" >&2; fail "morva ended before SIGTERM"; }
   kill -TERM "$pid"

@@ -5,11 +5,11 @@
 # or Up from the bottom).
 menu() { xdotool mousemove --window "$main" 17 8 click 1 sleep 0.5 key --delay 100 $1 sleep 0.2 key Return; }
 
-# gone TITLE: the window named TITLE goes within 5 s.
-gone() { for _ in $(seq 1 50); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; fail "$1 still open"; }
+# gone TITLE: the window named TITLE goes within 30 s.
+gone() { for _ in $(seq 1 300); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; fail "$1 still open"; }
 
-# wait_file PATH: PATH is written (not empty) within 5 s.
-wait_file() { for _ in $(seq 1 50); do [ -s "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
+# wait_file PATH: PATH is written (not empty) within 30 s.
+wait_file() { for _ in $(seq 1 300); do [ -s "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
 
 # save_as PATH: File > Save Project, PATH typed into the Save As dialog; the
 # file is written and the dialog goes.

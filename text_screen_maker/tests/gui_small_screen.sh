@@ -20,10 +20,18 @@ start_in_work "$exe"
 w=$(window_named "^Welcome$" 200) || fail "no welcome box"
 xdotool windowfocus --sync "$w" key Return
 main=$(window_named "^Glyphora$" 200) || fail "no main window"
-sleep 1
+screen_settles || true
 on_screen "$main" 800 600 || fail "window not wholly on the screen: $(frame_box "$main")"
 
-wheel() { xdotool mousemove --window "$main" 400 300 sleep 0.2 click --repeat "$2" --delay 30 "$1"; sleep 0.5; }
+# wheel BUTTON COUNT: turns the wheel over the form; waits until the form has
+# moved and holds still.
+wheel() {
+  local before
+  xdotool mousemove --window "$main" 400 300 sleep 0.2
+  before=$(screen_hash)
+  xdotool click --repeat "$2" --delay 30 "$1"
+  screen_settles "$before" || true
+}
 # Clicks the lowest cell on the right or left of what the window shows below
 # the menu bar and types into it.
 type_into_corner() {  # right|left text
@@ -33,7 +41,7 @@ type_into_corner() {  # right|left text
   y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<< "$info")
   read -r width height <<< "$(inner_size "$main")"
   import -depth 8 -window root "$work/shot.ppm"
-  spot=$(PYTHONPATH="$testlib" python3 - "$work/shot.ppm" "$x" $((y + 20)) "$width" $((height - 20)) "$1" <<'PY'
+  spot=$(PYTHONPATH="$testlib" testlib_python - "$work/shot.ppm" "$x" $((y + 20)) "$width" $((height - 20)) "$1" <<'PY'
 import sys
 from ppm import read
 

@@ -425,7 +425,7 @@ def test_small_screen_every_control_within_reach(s):
     with open(s.settings_path, "a") as f:
         f.write("[Settings]\nToolbars=15\n")
     s.start("data.bin", place=False)
-    time.sleep(3.0)  # past the splash
+    s.wait_splash_gone()
     x, y, w, h = s.rect()
     check(on_screen((x, y, w, h), width, height),
           "the frame %s does not lie on the %dx%d screen" % ((x, y, w, h), width, height))

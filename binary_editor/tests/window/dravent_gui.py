@@ -21,6 +21,7 @@ import traceback
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import screen  # noqa: E402
+import xserver  # noqa: E402  (scripts/testlib, put on the path by screen)
 from screen import keys, window, windows, geometry, wait_for, xdo  # noqa: E402
 
 ICONS = os.path.normpath(os.path.join(HERE, "..", "..", "..", "assets", "dravent", "icons"))
@@ -94,11 +95,13 @@ class Session:
         self.launch(*args, cwd=cwd)
         self.main = window(title, 30)
         check(self.main, "no main window")
+        splash = Splash(self.proc.pid)
         if not place:
             return
         # A fixed place and size: the default 900 x 640 at the top left. The
         # window is taken afresh each time: a slow start may still change it.
         for _ in range(10):
+            splash.look()
             self.main = window(title, 10) or self.main
             xdo("windowsize", self.main, 900, 640)
             xdo("windowmove", self.main, 0, 0)
@@ -106,8 +109,12 @@ class Session:
             place = geometry(self.main)
             if place and place[0] < 20 and place[1] < 40 and abs(place[2] - 900) < 4:
                 break
-        time.sleep(2.8)  # the splash window goes after 2.5 s
+        splash.wait_gone()
         self.focus()
+
+    def wait_splash_gone(self):
+        """Waits until the splash (2.5 s from when it shows) has gone."""
+        Splash(self.proc.pid).wait_gone()
 
     def focus(self):
         self.main = window(MAIN, 10) or self.main
@@ -161,6 +168,39 @@ class Session:
     def close(self):
         self.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+SPLASH_SIZE = (520, 317)
+
+
+class Splash:
+    """The splash window of a running dravent (pid), found by its size. The
+    program shows it with its main window, for 2.5 s or until a key or a
+    mouse button is pressed."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.seen = False
+        self.look()
+
+    def shown(self):
+        for w in screen.windows_of(self.pid):
+            rect = geometry(w)
+            if rect and rect[2:] == SPLASH_SIZE:
+                return rect
+        return None
+
+    def look(self):
+        self.seen = self.seen or bool(self.shown())
+        return self.seen
+
+    def wait_gone(self, timeout=30):
+        """Waits until the splash has shown and gone. Once the main window is
+        up the splash shows at once; one not seen within 3 s went before it
+        was looked for."""
+        if not self.seen:
+            wait_for(self.look, 3, step=0.05)
+        check(wait_for(lambda: not self.shown(), timeout, step=0.1), "the splash stays")
 
 
 def run_text(*args):
@@ -327,7 +367,8 @@ def test_toolbars_float_dock_and_fit(s):
                  (x + 150, found[1] + 9), (x + 120, found[1] + 4), (x + 118, found[1] + 3)],
                 settle=0.3, step=10000)
     check(wait_for(lambda: not windows(r"^Tools$"), 10), "the Tools bar did not dock again")
-    time.sleep(0.5)
+    # Docked once the frame has laid out its bars again.
+    wait_for(lambda: not missing_pictures(screen.screenshot(), top, BARS["Tools"]), 10, step=0.3)
     missing = missing_pictures(screen.screenshot(), top, BARS["Tools"])
     check(not missing, "docked Tools bar lacks %s" % missing)
     # Floating again, it stays so over a restart.
@@ -537,7 +578,7 @@ def test_title_and_tip_at_start(s):
         check(tip, "no Tip of the Day")
         main = window(r"^Dravent - ", 5)
         check(main, "no main window")
-        time.sleep(3.0)  # past the splash
+        Splash(proc.pid).wait_gone()
         stacking = run_text("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
         order = [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", stacking)]
         check(int(tip) in order and int(main) in order and order.index(int(tip)) > order.index(int(main)),
@@ -560,15 +601,30 @@ FAULTS = re.compile(r"runtime error:|AddressSanitizer|Gtk-CRITICAL|Gtk-WARNING|G
                     r"pixman|\): assert ")
 
 
+def listing(groups):
+    """The tests of the groups, one "SIZE NAME" line each (--list)."""
+    for size, tests in groups:
+        for t in tests:
+            print(size, t.__name__)
+    return 0
+
+
 def run(groups):
     """Runs the tests named on the command line (every test when none is named):
     each group under its own Xvfb with a screen of its size, "WxH", and the
     openbox window manager. groups: [(screen size, [test functions])].
-    Returns the exit status."""
+
+        SCRIPT --list                      the tests, "SIZE NAME" a line
+        SCRIPT PROGRAM [--screen=WxH] [test ...]
+
+    --screen keeps to the group of that size. Returns the exit status."""
     global PROGRAM
+    if sys.argv[1:2] == ["--list"]:
+        return listing(groups)
     PROGRAM = os.path.abspath(sys.argv[1])
-    wanted = sys.argv[2:]
-    for tool in ("xvfb-run", "xdotool", "xwininfo", "import", "openbox"):
+    wanted = [a for a in sys.argv[2:] if not a.startswith("--screen=")]
+    screens = [a.split("=", 1)[1] for a in sys.argv[2:] if a.startswith("--screen=")]
+    for tool in ("Xvfb", "xprop", "xdotool", "xwininfo", "import", "openbox"):
         if not shutil.which(tool):
             print("skipped: %s missing" % tool)
             return 77
@@ -576,18 +632,23 @@ def run(groups):
     if inner is None:
         status = 0
         for size, tests in groups:
+            if screens and size not in screens:
+                continue
             if wanted and not any(t.__name__ in wanted for t in tests):
                 continue
-            env = dict(os.environ, DRAVENT_GUI_INNER=size)
-            code = subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 %sx24" % size, sys.executable,
-                                    os.path.abspath(sys.argv[0])] + sys.argv[1:], env=env)
+            # A server of the group's own: groups and scripts run side by side.
+            with xserver.Xvfb(size) as display:
+                env = dict(os.environ, DRAVENT_GUI_INNER=size, DISPLAY=display)
+                env.pop("XAUTHORITY", None)
+                code = subprocess.call([sys.executable, os.path.abspath(sys.argv[0])] + sys.argv[1:],
+                                       env=env)
             status = status or code
         return status
     tests = [t for size, group in groups if size == inner for t in group]
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
     passed = failed = 0
     try:
+        check(xserver.wait_wm(), "openbox did not start")
         for test in tests:
             if wanted and test.__name__ not in wanted:
                 continue
@@ -602,7 +663,7 @@ def run(groups):
                 print("ok   %s (%.1f s)" % (test.__name__, time.time() - started), flush=True)
             except Exception as e:
                 failed += 1
-                shot = os.path.join(tempfile.gettempdir(), test.__name__ + ".ppm")
+                shot = os.path.join(tempfile.gettempdir(), "%s-%s.ppm" % (test.__name__, inner))
                 try:
                     screen.save(screen.screenshot(), shot)
                 except Exception:

@@ -11,6 +11,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "testlib"))
 import ppm  # noqa: E402
+import xshot  # noqa: E402
 
 
 def run(*args, check=False, timeout=20):
@@ -38,6 +39,14 @@ def wait_for(what, timeout=20.0, step=0.2):
 
 def windows(pattern):
     """Visible windows whose name matches the pattern (case sensitive), taken afresh."""
+    import re
+    ids = xshot.visible_windows()
+    if ids is not None:
+        # Read through Xlib: the windows xdotool finds (its regular
+        # expressions ignore case), in its order.
+        return [str(wid) for wid in ids
+                if any(re.search(pattern, n, re.IGNORECASE) for n in xshot.window_wm_names(wid))
+                and re.search(pattern, xshot.window_name(wid) or "")]
     found = []
     for wid in xdo("search", "--onlyvisible", "--name", pattern).split():
         name = xdo("getwindowname", wid)
@@ -52,9 +61,19 @@ def window(pattern, timeout=20.0):
     return ids[0] if ids else None
 
 
+def windows_of(pid):
+    """Visible windows of a process (as `xdotool search --onlyvisible --pid`)."""
+    ids = xshot.visible_windows()
+    if ids is None:
+        return xdo("search", "--onlyvisible", "--pid", pid).split()
+    return [str(wid) for wid in ids if xshot.window_pid(wid) == int(pid)]
+
+
 def geometry(wid):
     """Position on the screen and size of a window's inside; None when the
     window is gone."""
+    if xshot.connected():
+        return xshot.geometry(wid)
     out = run("xwininfo", "-id", str(wid))
     values = {}
     for line in out.splitlines():
@@ -105,6 +124,10 @@ class Image:
 
 
 def screenshot():
+    # Through Xlib when the screen allows (a tenth of the time), else import.
+    grabbed = xshot.grab()
+    if grabbed:
+        return Image(*grabbed)
     raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
                          timeout=30).stdout
     return Image(*ppm.parse(raw))
