@@ -2,6 +2,7 @@
 // platform backends installed, and a scratch folder removed afterwards.
 #pragma once
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -32,9 +33,10 @@ class VarnossTest : public ::testing::Test {
     FillDefaultKeyMap();
     FillVarnossPalette();
     BuildBitTable();
-    dir = std::filesystem::temp_directory_path() /
-          ("varnoss_test_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // One folder, not nested: a parameterised test's name holds a '/'.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = std::filesystem::temp_directory_path() / ("varnoss_test_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     // A user state folder of the test's own, never the real one.
