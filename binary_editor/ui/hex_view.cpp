@@ -241,7 +241,12 @@ void HexView::AfterInput() {
 }
 
 void HexView::OnKeyDown(wxKeyEvent& event) {
-  if (!model_.initialised) return;
+  // Before its first layout the view takes no key, but the menus' keys
+  // typed meanwhile (Ctrl+W right after Ctrl+N) still reach them.
+  if (!model_.initialised) {
+    event.Skip();
+    return;
+  }
   if (auto* f = TheMainFrame()) f->DataTipCancel();
   KeyInput key;
   key.shift = event.ShiftDown();
