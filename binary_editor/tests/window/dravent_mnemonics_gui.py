@@ -177,7 +177,7 @@ def test_every_mnemonic_reaches_its_control(s):
 def main():
     global REPORT
     walker = os.environ.get("MNEMONIC_WALKER", "")
-    if not os.path.exists(walker):
+    if not os.path.exists(walker) and sys.argv[1:2] != ["--list"]:
         print("skipped: no mnemonic walker (MNEMONIC_WALKER)")
         return 77
     if os.environ.get("DRAVENT_GUI_INNER"):
