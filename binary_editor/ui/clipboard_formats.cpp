@@ -1,6 +1,7 @@
 #include "binary_editor/ui/clipboard_formats.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -37,6 +38,38 @@ constexpr Candidate kCandidates[] = {
 };
 
 constexpr size_t kMaxBlocks = 32;
+
+// GTK waits for the clipboard's owner in a loop of its own, which would hand
+// a key typed right after Ctrl+V to the view before the paste is done. The
+// user's input that comes meanwhile is held and given back, in order, after.
+class HeldInput {
+ public:
+  HeldInput() { gdk_event_handler_set(&Hold, this, nullptr); }
+  ~HeldInput() {
+    gdk_event_handler_set(&Dispatch, nullptr, nullptr);
+    for (GdkEvent* event : held_) {
+      gdk_event_put(event);
+      gdk_event_free(event);
+    }
+  }
+  HeldInput(const HeldInput&) = delete;
+  HeldInput& operator=(const HeldInput&) = delete;
+
+ private:
+  static void Dispatch(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+  static void Hold(GdkEvent* event, gpointer self) {
+    switch (event->type) {
+      case GDK_KEY_PRESS: case GDK_KEY_RELEASE:
+      case GDK_BUTTON_PRESS: case GDK_2BUTTON_PRESS: case GDK_3BUTTON_PRESS: case GDK_BUTTON_RELEASE:
+      case GDK_SCROLL:
+        static_cast<HeldInput*>(self)->held_.push_back(gdk_event_copy(event));
+        return;
+      default:
+        Dispatch(event, nullptr);
+    }
+  }
+  std::vector<GdkEvent*> held_;
+};
 
 // What the clipboard's owner offers. GTK asks the owner directly (no
 // toolkit check that could stop the program on an odd answer).
@@ -75,6 +108,7 @@ class Offer {
 };
 
 ClipboardRead ReadFirst(bool textOnly, std::vector<uint8_t>& bytes) {
+  const HeldInput held;
   const Offer offer;
   for (const Candidate& c : kCandidates) {
     if (textOnly && !c.text) continue;
@@ -88,6 +122,7 @@ ClipboardRead ReadFirst(bool textOnly, std::vector<uint8_t>& bytes) {
 
 bool ReadClipboardBlocks(std::vector<ClipboardBlock>& blocks) {
   blocks.clear();
+  const HeldInput held;
   const Offer offer;
   for (const Candidate& c : kCandidates) {
     if (blocks.size() >= kMaxBlocks) break;
