@@ -301,12 +301,27 @@ MainFrame::~MainFrame() {
 
 // Both menu bars take the check marks of bitmaps 158 and 157 and give each
 // command the picture of the same command on a toolbar or in a picture.
+static bool LoadBarMenu(CIconMenu& menu, int resource) {
+  menu.SetCheckImages(kBitmapCheck, kBitmapCheckSelected);
+  if (!menu.LoadOwnerDrawMenu(resource)) return false;
+  menu.SetTransparentColor(kMenuTransparentColor);
+  return true;
+}
+
+// The bar of a loaded menu, with the recent files and each command's help.
+wxMenuBar* MainFrame::FinishMenuBar(CIconMenu& menu) {
+  wxMenuBar* bar = menu.CreateMenuBar();
+  if (bar == nullptr) return nullptr;
+  history_.UseMenu(bar->GetMenu(0));
+  for (const CommandInfo& c : kCommands)
+    if (wxMenuItem* item = bar->FindItem(c.id)) item->SetHelp(c.help);
+  return bar;
+}
+
 void MainFrame::BuildMenuDocument() {
   menuDocument_ = std::make_unique<CIconMenu>();
   CIconMenu& menu = *menuDocument_;
-  menu.SetCheckImages(kBitmapCheck, kBitmapCheckSelected);
-  if (!menu.LoadOwnerDrawMenu(kMenuDocument)) return;
-  menu.SetTransparentColor(kMenuTransparentColor);
+  if (!LoadBarMenu(menu, kMenuDocument)) return;
   for (int id : {kCmdFileOpen, kCmdFileNew, kCmdFileSave, kCmdFilePrint, kCmdEditCut, kCmdEditPaste,
                  kCmdEditCopy, kCmdEditFindReplace, kCmdHelpAbout, kCmdHelpWhatsThis})
     menu.SetItemImage(nullptr, id, kToolbarGeneral);
@@ -321,28 +336,18 @@ void MainFrame::BuildMenuDocument() {
   menu.SetItemImage(nullptr, kCmdWindowNew, kBitmapNewWindow);
   menu.SetItemImage(nullptr, kCmdWindowCascade, kBitmapCascade);
   menu.SetItemImage(nullptr, kCmdWindowTileHorizontal, kBitmapTile);
-  barDocument_ = menu.CreateMenuBar();
-  if (barDocument_ == nullptr) return;
-  history_.UseMenu(barDocument_->GetMenu(0));
-  for (const CommandInfo& c : kCommands)
-    if (wxMenuItem* item = barDocument_->FindItem(c.id)) item->SetHelp(c.help);
+  barDocument_ = FinishMenuBar(menu);
 }
 
 void MainFrame::BuildMenuEmpty() {
   menuEmpty_ = std::make_unique<CIconMenu>();
   CIconMenu& menu = *menuEmpty_;
-  menu.SetCheckImages(kBitmapCheck, kBitmapCheckSelected);
-  if (!menu.LoadOwnerDrawMenu(kMenuEmptyFrame)) return;
-  menu.SetTransparentColor(kMenuTransparentColor);
+  if (!LoadBarMenu(menu, kMenuEmptyFrame)) return;
   for (int id : {kCmdFileOpen, kCmdFileNew, kCmdHelpWhatsThis, kCmdHelpAbout})
     menu.SetItemImage(nullptr, id, kToolbarGeneral);
   menu.SetItemImage(nullptr, kCmdToolsOptions, kToolbarTools);
   menu.SetItemImage(nullptr, kCmdHelpTipOfTheDay, kToolbarView);
-  barEmpty_ = menu.CreateMenuBar();
-  if (barEmpty_ == nullptr) return;
-  history_.UseMenu(barEmpty_->GetMenu(0));
-  for (const CommandInfo& c : kCommands)
-    if (wxMenuItem* item = barEmpty_->FindItem(c.id)) item->SetHelp(c.help);
+  barEmpty_ = FinishMenuBar(menu);
 }
 
 wxMenuBar* MainFrame::WantedMenuBar() {

@@ -67,6 +67,7 @@ class MainFrame : public wxFrame {
   // The two menu bars, drawn by the editor: with a document and without.
   void BuildMenuDocument();
   void BuildMenuEmpty();
+  wxMenuBar* FinishMenuBar(CIconMenu& menu);
   // Shows the bar that fits: the full one while a document is open.
   wxMenuBar* WantedMenuBar();
   void ScheduleMenuBar();
